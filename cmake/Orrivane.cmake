@@ -1,0 +1,53 @@
+# Shared settings and helpers for every target of the project.
+
+# Everything includes from src/: #include "config/settings.h".
+add_library(orrivane_headers INTERFACE)
+target_include_directories(orrivane_headers INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(orrivane_headers INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_definitions(orrivane_headers INTERFACE ORRIVANE_VERSION_TEXT="${PROJECT_VERSION}")
+
+if(WIN32)
+  # One self-contained binary: libstdc++, libgcc and winpthread inside.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  target_compile_options(orrivane_headers INTERFACE -Wno-format)  # ms_printf I64 vs gnu_printf checks
+  # GoogleTest from Debian's sources, built with the cross compiler.
+  if(NOT TARGET gtest)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  endif()
+  set(ORRIVANE_GTEST gtest gtest_main)
+
+  # One Wine prefix per build folder and one wineserver per test run.
+  set(ORRIVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  add_test(NAME wine.start COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-prefix start ${ORRIVANE_WINEPREFIX})
+  set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
+  add_test(NAME wine.stop COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-prefix stop ${ORRIVANE_WINEPREFIX})
+  set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
+else()
+  find_package(GTest REQUIRED)
+  set(ORRIVANE_GTEST GTest::gtest GTest::gtest_main)
+  if(ORRIVANE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endif()
+
+# orrivane_test(NAME SOURCES ... LIBS ... [DOCUMENTS])
+# A GoogleTest program run as one ctest test. In the cross build it runs under
+# Wine; DOCUMENTS marks tests that use the prefix's documents folder (the log
+# lands there), which run one at a time.
+function(orrivane_test name)
+  cmake_parse_arguments(T "DOCUMENTS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE orrivane_headers ${T_LIBS} ${ORRIVANE_GTEST})
+  add_test(NAME ${name} COMMAND ${name})
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
+      ENVIRONMENT "WINEPREFIX=${ORRIVANE_WINEPREFIX}")
+    if(T_DOCUMENTS)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK documents)
+    endif()
+  endif()
+endfunction()

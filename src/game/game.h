@@ -1,0 +1,228 @@
+#pragma once
+// The one catalogue of what the plug-in uses inside Skyrim Special Edition
+// 1.5.97: every offset from the executable's load address, every object field
+// the plug-in reads, and thin typed calls. Nothing outside this folder spells an
+// offset or a field position.
+//
+// Calls follow the Windows x64 convention (MinGW-w64 uses it for every
+// function), a game bool is the low byte of the return register, and
+// virtual-table entries count from 0.
+
+#include <cstdint>
+
+struct UIValue;  // widget/ui_value.h
+
+using RefHandle = std::uint32_t;
+
+struct GameRef;         // a reference: an object placed in the world
+struct GameActor;       // a character; also a GameRef
+struct MenuRegistry;    // the game's menu manager
+struct MenuEventSource; // its source of menu open/close events, at byte 8
+struct MenuObject;      // one menu
+struct UIStringTable;   // the game's interned UI names
+struct MovieView;       // a menu's Flash movie
+
+// The game's pooled name: an 8-byte handle, equal for equal texts.
+struct InternedString {
+  const char* handle;
+};
+static_assert(sizeof(InternedString) == 8);
+
+// The load address of the game executable, the process's main module. Set once
+// at library initialisation, before anything else.
+extern std::uintptr_t ModuleBase;
+
+namespace game {
+
+// Offsets from ModuleBase.
+namespace offset {
+inline constexpr std::uintptr_t SiteA = 0x88273B;  // name of the enemy bar, plain text
+inline constexpr std::uintptr_t SiteB = 0x882781;  // name of the enemy bar, with markup
+inline constexpr std::uintptr_t SiteC = 0x8827F1;  // sets the bar's text, with an html flag
+inline constexpr std::uintptr_t SiteD = 0x882564;  // looks the enemy up by its handle
+
+inline constexpr std::uintptr_t PlayerRef = 0x2F26EF8;
+inline constexpr std::uintptr_t ActorLevel = 0x5D62E0;
+inline constexpr std::uintptr_t RefDisplayName = 0x2961F0;
+inline constexpr std::uintptr_t InvalidRefHandle = 0x1EBEABC;
+inline constexpr std::uintptr_t ResolveRefHandle = 0x1328A0;
+inline constexpr std::uintptr_t CastToActor = 0x134BDB0;
+inline constexpr std::uintptr_t GameRefTypeDescriptor = 0x1E13798;
+inline constexpr std::uintptr_t GameActorTypeDescriptor = 0x1E14AD8;
+inline constexpr std::uintptr_t MenuRegistry = 0x1EBEB20;
+inline constexpr std::uintptr_t AddMenuEventSink = 0x56B600;
+inline constexpr std::uintptr_t RemoveMenuEventSink = 0x423B70;
+inline constexpr std::uintptr_t UIStringTable = 0x1EC0A78;
+inline constexpr std::uintptr_t IsMenuOpen = 0xEBE150;
+inline constexpr std::uintptr_t MakeInternedString = 0xC28BF0;
+inline constexpr std::uintptr_t HashInternedString = 0xC06570;
+inline constexpr std::uintptr_t UIValueAddRef = 0xECB080;
+inline constexpr std::uintptr_t UIValueRelease = 0xECB0E0;
+inline constexpr std::uintptr_t SiteCCallee = 0xECCCF0;
+}  // namespace offset
+
+// Byte positions inside the game's objects.
+namespace field {
+inline constexpr std::uintptr_t RefHandleObject = 0x20;    // GameRef: sub-object whose table frees it
+inline constexpr std::uintptr_t RefCount = 0x28;           // GameRef: 32-bit count word, low 10 bits
+inline constexpr std::uint32_t RefCountMask = 0x3FF;
+inline constexpr unsigned RefFreeEntry = 1;                // entry of the sub-object's table
+inline constexpr std::uintptr_t ActorValues = 0xB0;        // GameActor: actor-value interface
+inline constexpr unsigned ActorValueCurrent = 1;           // entries of that interface
+inline constexpr unsigned ActorValueSecond = 2;
+inline constexpr std::uint32_t HealthActorValue = 24;
+inline constexpr std::uintptr_t CombatTargetHandle = 0xFC; // GameActor: RefHandle
+inline constexpr std::uintptr_t MenuEventSourceAt = 0x08;  // MenuRegistry
+inline constexpr std::uintptr_t MenuTableSize = 0x134;     // MenuRegistry: 32-bit bucket count
+inline constexpr std::uintptr_t MenuTableEnd = 0x140;      // MenuRegistry: end-of-chain marker
+inline constexpr std::uintptr_t MenuTableEntries = 0x150;  // MenuRegistry: entry array
+inline constexpr std::uintptr_t MenuEntryKey = 0x00;       // 32-byte menu table entry
+inline constexpr std::uintptr_t MenuEntryMenu = 0x08;
+inline constexpr std::uintptr_t MenuEntryNext = 0x18;
+inline constexpr std::uintptr_t MenuEntrySize = 0x20;
+inline constexpr std::uintptr_t HudMenuName = 0xA0;        // UIStringTable: InternedString
+inline constexpr std::uintptr_t MenuMovieView = 0x10;      // MenuObject: MovieView pointer
+inline constexpr unsigned MovieInvokeEntry = 23;           // MovieView table, byte 0xB8
+}  // namespace field
+
+// The address of a game function or global.
+inline std::uintptr_t Address(std::uintptr_t offset) noexcept { return ModuleBase + offset; }
+
+// A field of a game object, read or written in place.
+template <class T>
+inline T& Field(const void* object, std::uintptr_t at) noexcept {
+  return *reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(object) + at);
+}
+
+// Entry `index` of the virtual table of the object at `object`.
+template <class Fn>
+inline Fn VirtualEntry(const void* object, unsigned index) noexcept {
+  return reinterpret_cast<Fn>((*reinterpret_cast<void* const* const*>(object))[index]);
+}
+
+// ---- references and actors ------------------------------------------------
+
+inline GameActor* PlayerRef() noexcept { return *reinterpret_cast<GameActor**>(Address(offset::PlayerRef)); }
+
+inline std::uint16_t ActorLevel(GameActor* actor) noexcept {
+  return reinterpret_cast<std::uint16_t (*)(GameActor*)>(Address(offset::ActorLevel))(actor);
+}
+
+// Never null; the text is held by the game.
+inline const char* RefDisplayName(GameRef* ref) noexcept {
+  return reinterpret_cast<const char* (*)(GameRef*)>(Address(offset::RefDisplayName))(ref);
+}
+inline const char* RefDisplayName(GameActor* actor) noexcept {
+  return RefDisplayName(reinterpret_cast<GameRef*>(actor));
+}
+
+inline RefHandle InvalidRefHandle() noexcept { return *reinterpret_cast<RefHandle*>(Address(offset::InvalidRefHandle)); }
+
+// True: *slot holds the object, with one reference added for the caller.
+inline bool ResolveRefHandle(RefHandle* handle, GameRef** slot) noexcept {
+  return reinterpret_cast<bool (*)(RefHandle*, GameRef**)>(Address(offset::ResolveRefHandle))(handle, slot);
+}
+
+// Gives back one reference taken by ResolveRefHandle.
+inline void ReleaseRef(GameRef* ref) noexcept {
+  auto* count = &Field<std::uint32_t>(ref, field::RefCount);
+  const std::uint32_t left = __atomic_sub_fetch(count, 1u, __ATOMIC_SEQ_CST);
+  if ((left & field::RefCountMask) == 0) {
+    void* owner = &Field<char>(ref, field::RefHandleObject);
+    VirtualEntry<void (*)(void*)>(owner, field::RefFreeEntry)(owner);
+  }
+}
+
+// The character behind a reference, or null when it is none.
+inline GameActor* CastToActor(GameRef* ref) noexcept {
+  using Fn = void* (*)(void*, std::int32_t, void*, void*, std::int32_t);
+  return static_cast<GameActor*>(reinterpret_cast<Fn>(Address(offset::CastToActor))(
+      ref, 0, reinterpret_cast<void*>(Address(offset::GameRefTypeDescriptor)),
+      reinterpret_cast<void*>(Address(offset::GameActorTypeDescriptor)), 0));
+}
+
+inline float ActorValue(GameActor* actor, unsigned entry) noexcept {
+  void* values = &Field<char>(actor, field::ActorValues);
+  return VirtualEntry<float (*)(void*, std::uint32_t)>(values, entry)(values, field::HealthActorValue);
+}
+inline float ActorHealth(GameActor* actor) noexcept { return ActorValue(actor, field::ActorValueCurrent); }
+inline float ActorSecondHealthFigure(GameActor* actor) noexcept { return ActorValue(actor, field::ActorValueSecond); }
+
+inline RefHandle CombatTargetHandle(GameActor* actor) noexcept { return Field<RefHandle>(actor, field::CombatTargetHandle); }
+
+// ---- menus and the Flash UI -------------------------------------------------
+
+inline MenuRegistry* GetMenuRegistry() noexcept {
+  return *reinterpret_cast<MenuRegistry**>(Address(offset::MenuRegistry));
+}
+inline MenuEventSource* MenuEventSourceOf(MenuRegistry* registry) noexcept {
+  return reinterpret_cast<MenuEventSource*>(&Field<char>(registry, field::MenuEventSourceAt));
+}
+inline void AddMenuEventSink(MenuEventSource* source, void* sink) noexcept {
+  reinterpret_cast<void (*)(MenuEventSource*, void*)>(Address(offset::AddMenuEventSink))(source, sink);
+}
+inline void RemoveMenuEventSink(MenuEventSource* source, void* sink) noexcept {
+  reinterpret_cast<void (*)(MenuEventSource*, void*)>(Address(offset::RemoveMenuEventSink))(source, sink);
+}
+
+inline UIStringTable* GetUIStringTable() noexcept {
+  return *reinterpret_cast<UIStringTable**>(Address(offset::UIStringTable));
+}
+inline InternedString* HudMenuName(UIStringTable* table) noexcept {
+  return &Field<InternedString>(table, field::HudMenuName);
+}
+
+inline bool IsMenuOpen(MenuRegistry* registry, InternedString* name) noexcept {
+  return reinterpret_cast<bool (*)(MenuRegistry*, InternedString*)>(Address(offset::IsMenuOpen))(registry, name);
+}
+inline void MakeInternedString(InternedString* out, const char* text) noexcept {
+  reinterpret_cast<void* (*)(InternedString*, const char*)>(Address(offset::MakeInternedString))(out, text);
+}
+inline std::uint32_t HashInternedString(const char* key) noexcept {
+  std::uint32_t hash = 0;
+  reinterpret_cast<void* (*)(std::uint32_t*, const char*)>(Address(offset::HashInternedString))(&hash, key);
+  return hash;
+}
+
+// The menu table inside the registry: a chained hash of 32-byte entries.
+inline char* MenuTableEntries(MenuRegistry* registry) noexcept { return Field<char*>(registry, field::MenuTableEntries); }
+inline std::uint32_t MenuTableSize(MenuRegistry* registry) noexcept { return Field<std::uint32_t>(registry, field::MenuTableSize); }
+inline char* MenuTableEnd(MenuRegistry* registry) noexcept { return Field<char*>(registry, field::MenuTableEnd); }
+inline const char* MenuEntryKey(const char* entry) noexcept { return Field<const char*>(entry, field::MenuEntryKey); }
+inline MenuObject* MenuEntryMenu(const char* entry) noexcept { return Field<MenuObject*>(entry, field::MenuEntryMenu); }
+inline char* MenuEntryNext(const char* entry) noexcept { return Field<char*>(entry, field::MenuEntryNext); }
+
+inline MovieView* MovieViewOf(MenuObject* menu) noexcept { return Field<MovieView*>(menu, field::MenuMovieView); }
+
+inline void MovieInvoke(MovieView* movie, const char* path, UIValue* result, const UIValue* arguments,
+                        std::uint32_t count) noexcept {
+  using Fn = bool (*)(MovieView*, const char*, UIValue*, const UIValue*, std::uint32_t);
+  VirtualEntry<Fn>(movie, field::MovieInvokeEntry)(movie, path, result, arguments, count);
+}
+
+inline void UIValueAddRef(void* owner, UIValue* value, std::uint64_t payload) noexcept {
+  reinterpret_cast<void (*)(void*, UIValue*, std::uint64_t)>(Address(offset::UIValueAddRef))(owner, value, payload);
+}
+inline void UIValueRelease(void* owner, UIValue* value, std::uint64_t payload) noexcept {
+  reinterpret_cast<void (*)(void*, UIValue*, std::uint64_t)>(Address(offset::UIValueRelease))(owner, value, payload);
+}
+
+// ---- the callee behind site C -----------------------------------------------
+
+inline std::uint64_t SiteCCallee(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool html) noexcept {
+  using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
+  return reinterpret_cast<Fn>(Address(offset::SiteCCallee))(a, b, c, html);
+}
+
+}  // namespace game
+
+// A game address computed once, at library initialisation, after ModuleBase.
+struct GameAddress {
+  explicit GameAddress(std::uintptr_t offset) noexcept : value(ModuleBase + offset) {}
+  operator std::uintptr_t() const noexcept { return value; }
+  std::uintptr_t value;
+};
+
+// The four hook sites: each the first byte of a 5-byte call in the HUD's
+// enemy-bar code.
+extern const GameAddress SiteA, SiteB, SiteC, SiteD;

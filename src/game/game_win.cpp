@@ -1,0 +1,18 @@
+#include "game/game.h"
+#include "support/init_order.h"
+
+#include <windows.h>
+
+std::uintptr_t ModuleBase = 0;
+
+namespace {
+struct ModuleBaseInit {
+  ModuleBaseInit() noexcept { ModuleBase = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
+};
+ORRIVANE_INIT_MODULE_BASE const ModuleBaseInit moduleBaseInit;
+}  // namespace
+
+ORRIVANE_INIT_GLOBALS const GameAddress SiteA(game::offset::SiteA);
+ORRIVANE_INIT_GLOBALS const GameAddress SiteB(game::offset::SiteB);
+ORRIVANE_INIT_GLOBALS const GameAddress SiteC(game::offset::SiteC);
+ORRIVANE_INIT_GLOBALS const GameAddress SiteD(game::offset::SiteD);

@@ -1,0 +1,26 @@
+// The library's teardown at process exit. The four handlers are registered
+// after every other piece of state has started, so they run first, in reverse:
+// the codegen buffer, the branch trampoline, the widget manager, the log.
+#include "support/branch_trampoline.h"
+#include "support/init_order.h"
+#include "support/log.h"
+#include "widget/widget_manager.h"
+
+#include <cstdlib>
+
+namespace {
+void CloseLogAtExit() { CloseLog(); }
+void DestroyWidgetManagerAtExit() { DestroyWidgetManager(); }
+void ReleaseBranchTrampolineAtExit() { branchTrampoline.ReleaseBlock(); }
+void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }
+
+struct ExitHandlers {
+  ExitHandlers() noexcept {
+    std::atexit(CloseLogAtExit);
+    std::atexit(DestroyWidgetManagerAtExit);
+    std::atexit(ReleaseBranchTrampolineAtExit);
+    std::atexit(ReleaseCodegenBufferAtExit);
+  }
+};
+ORRIVANE_INIT_EXIT_HANDLERS const ExitHandlers exitHandlers;
+}  // namespace

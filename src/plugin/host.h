@@ -1,0 +1,69 @@
+#pragma once
+// The records the SKSE host passes to the plug-in, with the byte positions the
+// plug-in reads. Fields the plug-in never touches are padding here.
+
+#include <cstddef>
+#include <cstdint>
+
+struct HostMessage {
+  const char* sender;          // 00
+  std::uint32_t type;          // 08
+  std::uint32_t dataLength;    // 0C
+  void* data;                  // 10
+};
+static_assert(offsetof(HostMessage, type) == 8);
+
+using HostListener = void (*)(HostMessage* message);
+
+struct HostQueryRecord {
+  std::uint32_t hostVersion;                              // 00
+  std::uint32_t runtimeVersion;                           // 04
+  std::uint32_t editorVersion;                            // 08
+  std::uint32_t isEditor;                                 // 0C
+  void* (*LookupInterface)(std::uint32_t id);             // 10
+  std::uint32_t (*ObtainPluginHandle)();                  // 18
+};
+static_assert(offsetof(HostQueryRecord, runtimeVersion) == 4);
+static_assert(offsetof(HostQueryRecord, isEditor) == 12);
+static_assert(offsetof(HostQueryRecord, LookupInterface) == 16);
+static_assert(offsetof(HostQueryRecord, ObtainPluginHandle) == 24);
+
+struct PluginInfoRecord {
+  std::uint32_t infoVersion;   // 00
+  const char* name;            // 08
+  std::uint32_t version;       // 10
+};
+static_assert(offsetof(PluginInfoRecord, name) == 8);
+static_assert(offsetof(PluginInfoRecord, version) == 16);
+
+struct MessagingInterface {
+  std::uint32_t interfaceVersion;                                                 // 00
+  bool (*AddListener)(std::uint32_t handle, const char* sender, HostListener fn);  // 08
+};
+static_assert(offsetof(MessagingInterface, AddListener) == 8);
+
+struct TaskInterface {
+  std::uint32_t interfaceVersion;     // 00
+  void* AddTask;                      // 08, not used
+  void (*QueueUITask)(void* task);    // 10: takes a UIDelegate_v1, owned by the host from then on
+};
+static_assert(offsetof(TaskInterface, QueueUITask) == 16);
+
+inline constexpr std::uint32_t kRuntimeVersion_1_5_97 = 0x01050610;
+inline constexpr std::uint32_t kMessagingInterfaceId = 5;
+inline constexpr std::uint32_t kMessagingVersionMin = 1;
+inline constexpr std::uint32_t kTaskInterfaceId = 4;
+inline constexpr std::uint32_t kTaskVersionMin = 2;
+inline constexpr std::uint32_t kDataReadyMessage = 8;
+
+extern std::uint32_t pluginHandle;
+extern MessagingInterface* messagingInterface;
+extern TaskInterface* taskInterface;
+
+void OnHostMessage(HostMessage* message) noexcept;
+void OnDataReady() noexcept;
+
+extern "C" {
+bool SKSEPlugin_Query(const HostQueryRecord* query, PluginInfoRecord* info) noexcept;
+bool SKSEPlugin_Load(const void* host) noexcept;
+}

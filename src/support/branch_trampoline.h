@@ -1,0 +1,26 @@
+#pragma once
+// Redirection of 5-byte call instructions in the game's code. A block of 64 KB
+// of executable memory is placed just below the game's image (within reach of a
+// 32-bit displacement); each redirected site calls a 14-byte jump slot in it,
+// which jumps on to the plug-in's function through a full 64-bit address.
+
+#include <cstdint>
+
+class BranchTrampoline {
+ public:
+  // Gives this instance its block if it has none. True when it holds one.
+  bool AllocateNearImage() noexcept;
+  // Makes the call at `site` call `target` instead. Always true; failures are
+  // assertion failures, which end the process.
+  bool RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept;
+  // Gives the block back (at process exit).
+  void ReleaseBlock() noexcept;
+
+  void* m_base;              // null before creation and after release
+  std::uint64_t m_capacity;  // 0x10000 once created
+  std::uint64_t m_used;      // grows by 14 per slot, never shrinks
+};
+
+// Both start all zero: no constructor runs.
+extern BranchTrampoline branchTrampoline;  // the jump slots of every redirected site
+extern BranchTrampoline codegenBuffer;     // created like the first; nothing is written into it

@@ -1,0 +1,13 @@
+#pragma once
+// The order in which the library's process-wide state comes to life when the
+// game loads it, before the host calls anything. GCC runs lower numbers first,
+// across translation units; objects of one priority may start in any order.
+//
+//   1. ModuleBase: the game executable's load address;
+//   2. the game addresses kept in globals (the four hook sites), the initial
+//      values of the settings and the empty global texts;
+//   3. the four exit handlers (run in reverse at exit, before the teardown of 2).
+
+#define ORRIVANE_INIT_MODULE_BASE __attribute__((init_priority(101)))
+#define ORRIVANE_INIT_GLOBALS __attribute__((init_priority(102)))
+#define ORRIVANE_INIT_EXIT_HANDLERS __attribute__((init_priority(103)))

@@ -1,0 +1,43 @@
+#pragma once
+// The plug-in's debug log: one text file in the user's documents folder,
+// "My Games\Skyrim Special Edition\SKSE\Orrivane.log", plus a copy of every
+// message on standard output. Four printf-style front-ends, one per severity.
+//
+// Formats follow the Microsoft printf rules, "I64" included. User text (keys,
+// values, tokens, names) is always an argument of "%s", never a format.
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define ORRIVANE_LOG_FORMAT(f, a) __attribute__((format(ms_printf, f, a)))
+#else
+#define ORRIVANE_LOG_FORMAT(f, a)
+#endif
+
+// Severity threshold: a front-end writes to the file when logLevel >= its own
+// threshold (fatal 0, error 1, warning 2, message 3).
+extern int logLevel;
+
+// The buffer every front-end formats into: at most 8191 characters and the
+// terminating zero. Longer messages are cut at 8191 characters.
+inline constexpr unsigned kLogBufferSize = 8192;
+
+void OpenLog() noexcept;
+void CloseLog() noexcept;
+
+void LogFatalError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
+void LogError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
+void LogWarning(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
+void LogMessage(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
+
+// An internal condition that must hold: its failure is logged as
+// "Assertion failed in <file> (<line>): <expression>" and ends the process at
+// once; no further plug-in code runs.
+[[noreturn]] void AssertionFailed(const char* file, int line, const char* expression) noexcept;
+[[noreturn]] void AssertionFailedWithCode(const char* file, int line, const char* expression,
+                                          std::int64_t code) noexcept;
+
+#define ORRIVANE_ASSERT(expression) \
+  ((expression) ? (void)0 : AssertionFailed(__FILE__, __LINE__, #expression))
+#define ORRIVANE_ASSERT_CODE(expression, code) \
+  ((expression) ? (void)0 : AssertionFailedWithCode(__FILE__, __LINE__, #expression, (code)))

@@ -1,0 +1,114 @@
+// The log file in the documents folder, for the plug-in inside the game.
+#include "support/log.h"
+#include "support/log_format.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <direct.h>
+#include <share.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int logLevel = 5;
+
+namespace {
+
+std::FILE* logFile = nullptr;
+char logBuffer[kLogBufferSize];
+
+constexpr char kLogTail[] = "\\My Games\\Skyrim Special Edition\\SKSE\\Orrivane.log";
+constexpr int kDocumentsFolder = 5;         // CSIDL_PERSONAL
+constexpr int kCreateFlag = 0x8000;         // CSIDL_FLAG_CREATE
+constexpr int kDenyWrite = 0x20;            // _SH_DENYWR: others may read, not write
+
+void WriteLogLine() noexcept {
+  if (logFile == nullptr) return;
+  std::fputs(logBuffer, logFile);
+  std::fflush(logFile);
+  std::fputc('\n', logFile);
+  std::fflush(logFile);
+}
+
+void Emit(int threshold, const char* format, std::va_list args) noexcept {
+  const bool toFile = logLevel >= threshold;
+  FormatLogMessage(logBuffer, sizeof logBuffer, format, args);
+  if (toFile) WriteLogLine();
+  std::printf("%s\n", logBuffer);
+  std::fflush(stdout);
+}
+
+// Creates every folder named by the text before a '\' or '/' of the path.
+// Existing folders and the drive simply fail to be created.
+void CreateFoldersOf(const char* path) noexcept {
+  char prefix[MAX_PATH];
+  for (std::size_t i = 0; path[i] != '\0' && i < sizeof prefix; ++i) {
+    if (path[i] == '\\' || path[i] == '/') {
+      std::memcpy(prefix, path, i);
+      prefix[i] = '\0';
+      _mkdir(prefix);
+    }
+  }
+}
+
+std::FILE* OpenShared(const char* path) noexcept { return _fsopen(path, "w", kDenyWrite); }
+
+}  // namespace
+
+void OpenLog() noexcept {
+  char path[MAX_PATH];
+  HRESULT err = SHGetFolderPathA(nullptr, kDocumentsFolder | kCreateFlag, nullptr, 0, path);
+  if (FAILED(err)) {
+    // Without a documents folder the game still runs; only the file is missing.
+    LogFatalError("SHGetFolderPath %08X failed (result = %08X lasterr = %08X)", kDocumentsFolder,
+                  static_cast<unsigned>(err), static_cast<unsigned>(GetLastError()));
+    return;
+  }
+  // A documents path that leaves no room for the log's name is handled like a
+  // file that cannot be opened.
+  const std::size_t folderLength = strnlen(path, sizeof path);
+  if (folderLength + sizeof kLogTail > sizeof path) return;
+  std::memcpy(path + folderLength, kLogTail, sizeof kLogTail);
+
+  CreateFoldersOf(path);
+  logFile = OpenShared(path);
+  for (int i = 0; logFile == nullptr && i < 5; ++i) {
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s%d", path, i);
+    logFile = OpenShared(name);
+  }
+}
+
+void CloseLog() noexcept {
+  if (logFile != nullptr) {
+    std::fclose(logFile);
+    logFile = nullptr;
+  }
+}
+
+#define ORRIVANE_FRONT_END(name, threshold)       \
+  void name(const char* format, ...) noexcept {   \
+    std::va_list args;                            \
+    va_start(args, format);                       \
+    Emit(threshold, format, args);                \
+    va_end(args);                                 \
+  }
+ORRIVANE_FRONT_END(LogFatalError, 0)
+ORRIVANE_FRONT_END(LogError, 1)
+ORRIVANE_FRONT_END(LogWarning, 2)
+ORRIVANE_FRONT_END(LogMessage, 3)
+#undef ORRIVANE_FRONT_END
+
+void AssertionFailed(const char* file, int line, const char* expression) noexcept {
+  LogFatalError("Assertion failed in %s (%d): %s", file, line, expression);
+  TerminateProcess(GetCurrentProcess(), 3);
+  std::_Exit(3);
+}
+
+void AssertionFailedWithCode(const char* file, int line, const char* expression, std::int64_t code) noexcept {
+  LogFatalError("Assertion failed in %s (%d): %s (code = %16I64X (%I64d))", file, line, expression, code, code);
+  TerminateProcess(GetCurrentProcess(), 3);
+  std::_Exit(3);
+}

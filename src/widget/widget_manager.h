@@ -1,0 +1,9 @@
+#pragma once
+// The menu open/close sink that loads the widget movie into the HUD once.
+
+class EnemyHealthWidgetManager;
+
+// The one static instance, the sink registered with the game at data ready.
+EnemyHealthWidgetManager* WidgetManagerInstance() noexcept;
+// Runs the static instance's destructor; an exit handler.
+void DestroyWidgetManager() noexcept;

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: the native rules (also under ASan+UBSan),
+# then the Windows tests and the stand-in scenarios under Wine.
+set -uo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh --browser || exit 1
+
+jobs=$(nproc)
+status=0
+for preset in native native-asan windows; do
+  echo "== $preset: configure and build"
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
+    echo "== $preset: build failed"
+    status=1
+    continue
+  fi
+done
+for preset in native native-asan windows; do
+  [ -f "build/$preset/CTestTestfile.cmake" ] || continue
+  echo "== $preset: tests"
+  ctest --preset "$preset" -j "$jobs" || status=1
+done
+[ $status -eq 0 ] && echo "test.sh: all suites passed" || echo "test.sh: FAILURES above"
+exit $status
