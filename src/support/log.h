@@ -24,6 +24,11 @@ inline constexpr unsigned kLogBufferSize = 8192;
 
 void OpenLog() noexcept;
 void CloseLog() noexcept;
+#if defined(_WIN32)
+// The part of OpenLog after the documents folder is known: creates the missing
+// folders and opens the file (or a numbered fall-back name) below it.
+void OpenLogBelow(const char* documentsFolder) noexcept;
+#endif
 
 void LogFatalError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
 void LogError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);

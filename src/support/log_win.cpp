@@ -58,18 +58,24 @@ std::FILE* OpenShared(const char* path) noexcept { return _fsopen(path, "w", kDe
 }  // namespace
 
 void OpenLog() noexcept {
-  char path[MAX_PATH];
-  HRESULT err = SHGetFolderPathA(nullptr, kDocumentsFolder | kCreateFlag, nullptr, 0, path);
+  char documents[MAX_PATH];
+  HRESULT err = SHGetFolderPathA(nullptr, kDocumentsFolder | kCreateFlag, nullptr, 0, documents);
   if (FAILED(err)) {
     // Without a documents folder the game still runs; only the file is missing.
     LogFatalError("SHGetFolderPath %08X failed (result = %08X lasterr = %08X)", kDocumentsFolder,
                   static_cast<unsigned>(err), static_cast<unsigned>(GetLastError()));
     return;
   }
+  OpenLogBelow(documents);
+}
+
+void OpenLogBelow(const char* documents) noexcept {
   // A documents path that leaves no room for the log's name is handled like a
   // file that cannot be opened.
-  const std::size_t folderLength = strnlen(path, sizeof path);
+  char path[MAX_PATH];
+  const std::size_t folderLength = strnlen(documents, sizeof path);
   if (folderLength + sizeof kLogTail > sizeof path) return;
+  std::memcpy(path, documents, folderLength);
   std::memcpy(path + folderLength, kLogTail, sizeof kLogTail);
 
   CreateFoldersOf(path);

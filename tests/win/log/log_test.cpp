@@ -1,0 +1,174 @@
+// The log file through the real Windows API (under Wine): where it lands, how
+// it is written, and what happens when it cannot be opened.
+#include "support/log.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Documents() {
+  char path[MAX_PATH];
+  EXPECT_EQ(SHGetFolderPathA(nullptr, 0x8005, nullptr, 0, path), S_OK);
+  return path;
+}
+
+std::string LogFolder() { return Documents() + "\\My Games\\Skyrim Special Edition\\SKSE"; }
+std::string LogPath(const std::string& suffix = "") { return LogFolder() + "\\Orrivane.log" + suffix; }
+
+std::string ReadBinary(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveLogs() {
+  DeleteFileA(LogPath().c_str());
+  for (int i = 0; i < 5; ++i) DeleteFileA(LogPath(std::to_string(i)).c_str());
+}
+
+// Holds a file open for writing and denies others the right to write it, as a
+// second game instance or an editor would.
+HANDLE HoldDenyingWrite(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+// Sends standard output to a file while alive, to read what the log printed.
+class CapturedStdout {
+ public:
+  CapturedStdout() : path_(Documents() + "\\orrivane-stdout.txt") {
+    std::fflush(stdout);
+    saved_ = _dup(1);
+    int fd = _open(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+    _dup2(fd, 1);
+    _close(fd);
+  }
+  std::string Finish() {
+    std::fflush(stdout);
+    _dup2(saved_, 1);
+    _close(saved_);
+    std::string text = ReadBinary(path_);
+    DeleteFileA(path_.c_str());
+    return text;
+  }
+
+ private:
+  std::string path_;
+  int saved_;
+};
+
+class LogFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CloseLog();
+    RemoveLogs();
+  }
+  void TearDown() override { CloseLog(); }
+};
+
+TEST_F(LogFile, LandsInDocumentsCreatingMissingFoldersWithCrLfLines) {
+  RemoveDirectoryA(LogFolder().c_str());
+  RemoveDirectoryA((Documents() + "\\My Games\\Skyrim Special Edition").c_str());
+  RemoveDirectoryA((Documents() + "\\My Games").c_str());
+  ASSERT_FALSE(Exists(Documents() + "\\My Games"));
+
+  OpenLog();
+  LogMessage("Orrivane");
+  LogMessage("%s\t%s\n%s", "tab", "and", "line feed");
+  LogFatalError("fatal %d", 0);
+  LogError("error %d", 1);
+  LogWarning("warning %d", 2);
+  // The line is in the file as soon as the front-end returns.
+  EXPECT_EQ(ReadBinary(LogPath()),
+            "Orrivane\r\ntab\tand\r\nline feed\r\nfatal 0\r\nerror 1\r\nwarning 2\r\n");
+}
+
+TEST_F(LogFile, EachStartTruncatesTheFile) {
+  OpenLog();
+  LogMessage("first run, a long line that the second run must not leave behind");
+  CloseLog();
+  OpenLog();
+  LogMessage("second run");
+  CloseLog();
+  EXPECT_EQ(ReadBinary(LogPath()), "second run\r\n");
+}
+
+TEST_F(LogFile, EveryMessageAlsoGoesToStandardOutputVerbatim) {
+  CapturedStdout out;
+  OpenLog();
+  LogMessage("%s", "100% verbatim %d %s");
+  LogWarning("warning %08X", 0xBEEFu);
+  EXPECT_EQ(out.Finish(), "100% verbatim %d %s\nwarning 0000BEEF\n");
+}
+
+TEST_F(LogFile, Formats64BitValuesWithTheMicrosoftPrefix) {
+  OpenLog();
+  LogWarning("trampoline alloc %016I64Xx%016I64X failed (%08X)", 0x13FFF0000ull, 0x10000ull, 0x1E7u);
+  LogFatalError("Assertion failed in %s (%d): %s (code = %16I64X (%I64d))", "log.cpp", 7, "SUCCEEDED(err)",
+                static_cast<long long>(-2147467259), static_cast<long long>(-2147467259));
+  EXPECT_EQ(ReadBinary(LogPath()),
+            "trampoline alloc 000000013FFF0000x0000000000010000 failed (000001E7)\r\n"
+            "Assertion failed in log.cpp (7): SUCCEEDED(err) (code = FFFFFFFF80004005 (-2147467259))\r\n");
+}
+
+TEST_F(LogFile, FallsBackToNumberedNamesWhileTheOthersAreHeld) {
+  std::vector<HANDLE> held;
+  OpenLog();  // creates the folders
+  CloseLog();
+  for (int taken = 0; taken <= 5; ++taken) {
+    held.push_back(HoldDenyingWrite(taken == 0 ? LogPath() : LogPath(std::to_string(taken - 1))));
+    ASSERT_NE(held.back(), INVALID_HANDLE_VALUE);
+    if (taken == 5) break;
+    OpenLog();
+    LogMessage("run %d", taken);
+    CloseLog();
+    EXPECT_EQ(ReadBinary(LogPath(std::to_string(taken))), "run " + std::to_string(taken) + "\r\n")
+        << "with " << taken + 1 << " names held";
+  }
+  for (HANDLE h : held) CloseHandle(h);
+}
+
+TEST_F(LogFile, WithEveryNameHeldThePluginRunsOnWithStandardOutputOnly) {
+  OpenLog();
+  CloseLog();
+  std::vector<HANDLE> held{HoldDenyingWrite(LogPath())};
+  for (int i = 0; i < 5; ++i) held.push_back(HoldDenyingWrite(LogPath(std::to_string(i))));
+  CapturedStdout out;
+  OpenLog();
+  LogMessage("still running");
+  EXPECT_EQ(out.Finish(), "still running\n");
+  for (HANDLE h : held) CloseHandle(h);
+  EXPECT_EQ(ReadBinary(LogPath()), "");
+}
+
+TEST_F(LogFile, ALongMessageIsCutAt8191Characters) {
+  const std::string longText(20000, 'x');
+  OpenLog();
+  LogMessage("%s", longText.c_str());
+  LogMessage("after");
+  EXPECT_EQ(ReadBinary(LogPath()), std::string(8191, 'x') + "\r\nafter\r\n");
+}
+
+TEST_F(LogFile, ADocumentsPathTooLongForTheLogNameOpensNoFile) {
+  const std::string folder = Documents() + "\\" + std::string(200, 'd');
+  CapturedStdout out;
+  OpenLogBelow(folder.c_str());
+  LogMessage("no file");
+  EXPECT_EQ(out.Finish(), "no file\n");
+  EXPECT_FALSE(Exists(folder));
+}
+
+}  // namespace
