@@ -3,7 +3,8 @@
 # Everything includes from src/: #include "config/settings.h".
 add_library(orrivane_headers INTERFACE)
 target_include_directories(orrivane_headers INTERFACE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(orrivane_headers INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_options(orrivane_headers INTERFACE -Wall -Wextra -Wno-missing-field-initializers
+  -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 target_compile_definitions(orrivane_headers INTERFACE ORRIVANE_VERSION_TEXT="${PROJECT_VERSION}")
 
 if(WIN32)
@@ -44,7 +45,8 @@ function(orrivane_test name)
   target_link_libraries(${name} PRIVATE orrivane_headers ${T_LIBS} ${ORRIVANE_GTEST})
   add_test(NAME ${name} COMMAND ${name})
   if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
+    # A hung Wine program fails its test instead of holding the whole run.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
       ENVIRONMENT "WINEPREFIX=${ORRIVANE_WINEPREFIX}")
     if(T_DOCUMENTS)
       set_tests_properties(${name} PROPERTIES RESOURCE_LOCK documents)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Placement, size and colour of one text of the health widget. The plug-in
@@ -36,9 +37,68 @@ struct SettingsRecord {
   std::string IniPath;
 
   // Reads Orrivane.ini into the record; logs only values it cannot convert.
-  void Load();
+  // Never throws: it runs inside the host's data-ready message.
+  void Load() noexcept;
   // Writes every setting to the log.
-  void Dump() const;
+  void Dump() const noexcept;
+  // The settings file's full path, built on the first call and kept in
+  // IniPath; a path already in IniPath (set by a tool) is used as it is.
+  std::string GetIniPath();
 };
 
 extern SettingsRecord Settings;
+
+// --- The settings file's location (platform glue) ---------------------------
+
+// The game executable's folder followed by a backslash ("" if Windows cannot
+// name it, so the path below is taken relative to the current folder).
+std::string GameFolder();
+// GameFolder() followed by "data\SKSE\Plugins\".
+std::string PluginsFolder();
+
+// --- Reading the key/value sections -----------------------------------------
+
+using IniEntries = std::vector<std::string>;
+
+// Every "key=value" line of one section of the file, as the platform's profile
+// reader delivers them; no entries when the file cannot be opened.
+IniEntries ReadIniSection(const std::string& section, const std::string& path);
+
+// The section reader of the native builds, on the file's text: every line of
+// the first section named `section` (letter case and blanks around the name in
+// the header ignored), with blanks trimmed around the line and around the key
+// and the value, and without blank lines and lines beginning with ';'. This is
+// what GetPrivateProfileSectionA delivers (as Wine does it; a Windows test
+// compares the two), short of its 32,768-byte limit.
+IniEntries ParseIniSection(std::string_view fileText, std::string_view section);
+
+// --- The rules applied to the entries ---------------------------------------
+
+// Ascending byte-wise order: unsigned bytes over the common length, then the
+// shorter text first.
+bool BytewiseLess(const std::string& a, const std::string& b) noexcept;
+void SortEntriesBytewise(IniEntries& entries);
+
+// The pieces between the '=' characters; a final '=' adds no empty piece.
+std::vector<std::string> SplitAtEquals(const std::string& entry);
+
+// Converts like std::stoi(text, nullptr, 0) on the game's platform, without
+// exceptions: leading white space, a sign, "0x"/"0X" hexadecimal, a leading '0'
+// octal, else decimal; digits up to the first non-digit of that base.
+enum class IntegerParse { Ok, InvalidArgument, OutOfRange };
+IntegerParse ParseInteger(std::string_view text, std::int32_t& value) noexcept;
+
+// A level-difference key: leading white space, a sign, decimal digits up to the
+// first non-digit; no digits gives 0, beyond 32 bits saturates. Never fails.
+std::int32_t ParseLevelDifference(std::string_view key) noexcept;
+
+void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record);
+void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style);
+void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
+
+// --- The name template -------------------------------------------------------
+
+// Finds the first usable line after "[EnemyNameText]" and appends its tokens.
+void ReadNameTemplate(const std::string& path, NameTemplate& tokens);
+// Appends the tokens of one template line.
+void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens);

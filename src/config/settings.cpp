@@ -1,0 +1,75 @@
+// The settings record: its one instance, the settings file's path, Load and
+// the dump to the log.
+#include "config/settings.h"
+#include "support/init_order.h"
+#include "support/log.h"
+
+ORRIVANE_INIT_GLOBALS SettingsRecord Settings;
+
+std::string SettingsRecord::GetIniPath() {
+  if (IniPath.empty()) IniPath = PluginsFolder() + "Orrivane.ini";
+  return IniPath;
+}
+
+void SettingsRecord::Load() noexcept {
+  // Only running out of memory can throw here; the game must not see it, and
+  // the record then keeps what was read so far.
+  try {
+    IniEntries entries = ReadIniSection("Main", GetIniPath());
+    SortEntriesBytewise(entries);
+    ApplyMainSection(entries, *this);
+
+    entries = ReadIniSection("EnemyHealthNumbers", GetIniPath());
+    SortEntriesBytewise(entries);
+    ApplyWidgetSection(entries, EnemyHealthNumbers);
+
+    entries = ReadIniSection("CombatTarget", GetIniPath());
+    SortEntriesBytewise(entries);
+    ApplyWidgetSection(entries, CombatTarget);
+
+    entries = ReadIniSection("LevelDifferenceColor", GetIniPath());
+    SortEntriesBytewise(entries);
+    ApplyLevelColorSection(entries, *this);
+
+    ReadNameTemplate(GetIniPath(), EnemyNameText);
+  } catch (...) {
+  }
+}
+
+namespace {
+void DumpWidgetStyle(const WidgetStyle& style) noexcept {
+  LogMessage("   OffsetX  =  %d", style.OffsetX);
+  LogMessage("   OffsetY  =  %d", style.OffsetY);
+  LogMessage("   Scale  =  %d", style.Scale);
+  LogMessage("   Color  =  %d", style.Color);
+}
+}  // namespace
+
+void SettingsRecord::Dump() const noexcept {
+  LogMessage("Main");
+  LogMessage("   Orrivane  =  %d", Orrivane ? 1 : 0);
+  LogMessage("   DisplayEnemyHealthNumbers  =  %d", DisplayEnemyHealthNumbers ? 1 : 0);
+  LogMessage("   DisplayCombatTarget  =  %d", DisplayCombatTarget ? 1 : 0);
+  LogMessage("EnemyHealthNumbers");
+  DumpWidgetStyle(EnemyHealthNumbers);
+  LogMessage("CombatTarget");
+  DumpWidgetStyle(CombatTarget);
+  LogMessage("LevelDifferenceColor");
+  for (auto band = LevelDifferenceColor.rbegin(); band != LevelDifferenceColor.rend(); ++band)
+    LogMessage("   %d  =  %s", band->first, band->second.c_str());
+  LogMessage("   default  =  %s", DefaultColor.c_str());
+  LogMessage("EnemyNameText");
+  for (const std::string& token : EnemyNameText) {
+    if (!token.empty() && token[0] == '$') {
+      // A placeholder, told apart by its last character.
+      switch (token.back()) {
+        case '1': LogMessage("   ${level}"); break;
+        case '2': LogMessage("   ${name}"); break;
+        case '3': LogMessage("   ${color}"); break;
+        default: break;
+      }
+    } else {
+      LogMessage("   %s", token.c_str());
+    }
+  }
+}

@@ -1,0 +1,24 @@
+// Where the settings file lives and how its sections are read, in the native
+// builds (tests and tools). Tools usually set the record's IniPath themselves.
+#include "config/settings.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <filesystem>
+
+std::string GameFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::string();
+  return self.parent_path().string() + "/";
+}
+
+std::string PluginsFolder() { return GameFolder() + "data/SKSE/Plugins/"; }
+
+IniEntries ReadIniSection(const std::string& section, const std::string& path) {
+  std::ifstream file(path, std::ios::in | std::ios::binary);
+  if (!file.is_open()) return IniEntries();
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ParseIniSection(text, section);
+}

@@ -1,0 +1,51 @@
+// Where the settings file lives and how its sections are read, on Windows.
+#include "config/settings.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+std::string GameFolder() {
+  // The executable's path may be longer than MAX_PATH: grow the buffer until
+  // the whole path fits rather than work with a cut one.
+  std::string path;
+  for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
+    path.assign(size, '\0');
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+    if (length == 0) return std::string();  // no name: relative to the current folder
+    if (length < size && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+      PathRemoveFileSpecA(path.data());
+      path.resize(std::strlen(path.c_str()));
+      return path + "\\";
+    }
+  }
+  return std::string();
+}
+
+std::string PluginsFolder() { return GameFolder() + "data\\SKSE\\Plugins\\"; }
+
+IniEntries ReadIniSection(const std::string& section, const std::string& path) {
+  IniEntries entries;
+  if (!std::ifstream(path).is_open()) return entries;  // missing file: no profile call
+
+  // One call into a fixed buffer; the platform cuts a longer section.
+  constexpr DWORD kSize = 32768;
+  const auto buffer = std::make_unique<char[]>(kSize);  // zeroed
+  GetPrivateProfileSectionA(section.c_str(), buffer.get(), kSize, path.c_str());
+
+  // NUL-terminated texts, ended by an empty one; never read past the buffer,
+  // even if a cut leaves the last text unterminated.
+  const char* text = buffer.get();
+  const char* const end = text + kSize;
+  while (text < end && *text != '\0') {
+    const char* nul = static_cast<const char*>(std::memchr(text, '\0', end - text));
+    const char* stop = nul != nullptr ? nul : end;
+    entries.emplace_back(text, stop);
+    text = stop + 1;
+  }
+  return entries;
+}

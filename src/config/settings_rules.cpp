@@ -1,0 +1,162 @@
+// The rules that turn the entries of the key/value sections into settings:
+// ordering, splitting, switches, integers and the level-colour table.
+#include "config/settings.h"
+#include "support/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsSpace(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string LowerAsciiCopy(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// The common first steps of every section: a non-empty entry of exactly two
+// pieces with a non-empty key. Fills the pieces and the lower-cased key.
+bool KeyAndValue(const std::string& entry, std::vector<std::string>& pieces, std::string& lowerKey) {
+  if (entry.empty()) return false;
+  pieces = SplitAtEquals(entry);
+  if (pieces.size() != 2) return false;
+  lowerKey = LowerAsciiCopy(pieces[0]);
+  return !lowerKey.empty();
+}
+
+int DigitValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
+
+bool BytewiseLess(const std::string& a, const std::string& b) noexcept {
+  const std::size_t common = std::min(a.size(), b.size());
+  const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);  // memcmp: unsigned bytes
+  return order != 0 ? order < 0 : a.size() < b.size();
+}
+
+void SortEntriesBytewise(IniEntries& entries) { std::sort(entries.begin(), entries.end(), BytewiseLess); }
+
+std::vector<std::string> SplitAtEquals(const std::string& entry) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start < entry.size()) {
+    const std::size_t equals = entry.find('=', start);
+    if (equals == std::string::npos) {
+      pieces.push_back(entry.substr(start));
+      break;
+    }
+    pieces.push_back(entry.substr(start, equals - start));
+    start = equals + 1;  // an '=' at the very end starts no empty piece
+  }
+  return pieces;
+}
+
+IntegerParse ParseInteger(std::string_view text, std::int32_t& value) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;  // the game's runtime takes "0x" as the prefix even when no hex digit follows
+    i += 2;
+  } else if (i < n && text[i] == '0') {
+    base = 8;
+  }
+  // The magnitude, held only up to just past the 32-bit range.
+  constexpr std::uint64_t kCap = std::uint64_t{1} << 32;
+  std::uint64_t magnitude = 0;
+  bool anyDigit = false;
+  for (; i < n && DigitValue(text[i]) < base; ++i) {
+    anyDigit = true;
+    magnitude = std::min(kCap, magnitude * base + DigitValue(text[i]));
+  }
+  if (!anyDigit) return IntegerParse::InvalidArgument;
+  const std::uint64_t limit = negative ? std::uint64_t{0x80000000} : std::uint64_t{0x7FFFFFFF};
+  if (magnitude > limit) return IntegerParse::OutOfRange;
+  value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                   : static_cast<std::int32_t>(magnitude);
+  return IntegerParse::Ok;
+}
+
+std::int32_t ParseLevelDifference(std::string_view key) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = key.size();
+  while (i < n && IsSpace(key[i])) ++i;
+  bool negative = false;
+  if (i < n && (key[i] == '+' || key[i] == '-')) negative = key[i++] == '-';
+  std::int64_t number = 0;
+  for (; i < n && key[i] >= '0' && key[i] <= '9'; ++i)
+    number = std::min<std::int64_t>(std::int64_t{0x80000000}, number * 10 + (key[i] - '0'));
+  if (negative) number = -number;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX));
+}
+
+void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record) {
+  std::vector<std::string> pieces;
+  std::string key;
+  for (const std::string& entry : sorted) {
+    if (!KeyAndValue(entry, pieces, key)) continue;
+    const bool isTrue = LowerAsciiCopy(pieces[1]) == "true";
+    // The two switches that start on can only be cleared, the third only set.
+    if (key == "orrivane") {
+      if (!isTrue) record.Orrivane = false;
+    } else if (key == "displayenemyhealthnumbers") {
+      if (!isTrue) record.DisplayEnemyHealthNumbers = false;
+    } else if (key == "displaycombattarget") {
+      if (isTrue) record.DisplayCombatTarget = true;
+    }
+  }
+}
+
+void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style) {
+  std::vector<std::string> pieces;
+  std::string key;
+  for (const std::string& entry : sorted) {
+    if (!KeyAndValue(entry, pieces, key)) continue;
+    // Every entry is converted, known key or not; a failed value counts as 0.
+    std::int32_t number = 0;
+    switch (ParseInteger(pieces[1], number)) {
+      case IntegerParse::Ok:
+        break;
+      case IntegerParse::InvalidArgument:
+        number = 0;
+        LogMessage("%s : invalid argument", pieces[0].c_str());
+        LogMessage("   %s", "invalid stoi argument");
+        break;
+      case IntegerParse::OutOfRange:
+        number = 0;
+        LogMessage("%s : out of range", pieces[0].c_str());
+        LogMessage("   %s", "stoi argument out of range");
+        break;
+    }
+    if (key == "offsetx") style.OffsetX = number;
+    else if (key == "offsety") style.OffsetY = number;
+    else if (key == "scale") style.Scale = number;
+    else if (key == "color") style.Color = number;
+  }
+}
+
+void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record) {
+  std::vector<std::string> pieces;
+  std::string key;
+  for (const std::string& entry : sorted) {
+    if (!KeyAndValue(entry, pieces, key)) continue;
+    if (key == "default") {
+      record.DefaultColor = pieces[1];  // the last in sorted order wins
+    } else {
+      record.LevelDifferenceColor.emplace(ParseLevelDifference(pieces[0]), pieces[1]);  // the first wins
+    }
+  }
+}

@@ -1,0 +1,31 @@
+#include "nametext/name_composer.h"
+
+#include <iterator>
+
+#include "support/init_order.h"
+
+ORRIVANE_INIT_GLOBALS std::string composedName;
+
+namespace nametext {
+
+void AppendLevel(std::string& out, std::uint16_t level) {
+  char digits[5];  // 65535 at most
+  char* first = digits + sizeof digits;
+  unsigned value = level;
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(first, digits + sizeof digits);
+}
+
+const std::string& ChooseColor(const LevelColorTable& table, const std::string& defaultColor,
+                               std::int32_t diff) noexcept {
+  // Keys are lower ends of bands: the band holding diff starts at the last key
+  // before the first key above diff.
+  auto above = table.upper_bound(diff);
+  if (above == table.begin()) return defaultColor;
+  return std::prev(above)->second;
+}
+
+}  // namespace nametext

@@ -1,0 +1,9 @@
+// Site B: the enemy bar asks for the enemy's name with markup. The game's own
+// callee is no longer called; the composed name comes back whole.
+#include "nametext/name_composer.h"
+#include "nametext/name_hooks.h"
+
+const char* NameHookMarkup(GameActor* enemy) noexcept {
+  ComposeEnemyName(enemy);
+  return composedName.c_str();
+}

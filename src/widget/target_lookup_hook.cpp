@@ -1,0 +1,101 @@
+// Site D: the enemy-bar code looks its enemy up by handle. The hook does that
+// lookup for it and, on the way, sets the widget up after a delay, then feeds
+// it the enemy's health figures or hides its text.
+#include "widget/target_lookup_hook.h"
+
+#include "config/settings.h"
+#include "game/game.h"
+#include "support/init_order.h"
+#include "widget/menu_lookup.h"
+#include "widget/ui_value.h"
+#include "widget/widget_state.h"
+
+bool widgetReady = false;
+bool numbersShown = false;
+ORRIVANE_INIT_GLOBALS std::string combatTargetName;
+
+namespace {
+constexpr const char kSetupPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.Setup";
+constexpr const char kUpdateTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.UpdateText";
+constexpr const char kHideTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.HideText";
+
+// Counts site-D calls from the load to the setup stage, then sends Setup as
+// soon as the HUD has a movie.
+void SetUpWidget() noexcept {
+  const std::int32_t stage = widgetStage.load(std::memory_order_relaxed);
+  if (stage <= 0) return;  // not requested yet, or the loader is still queuing
+  if (stage < kWidgetSetupStage) {
+    widgetStage.store(stage + 1, std::memory_order_relaxed);
+    return;
+  }
+  MovieView* movie = GetHudMovie();
+  if (movie == nullptr) return;
+
+  const WidgetStyle& numbers = Settings.EnemyHealthNumbers;
+  const WidgetStyle& target = Settings.CombatTarget;
+  const std::int32_t style[8] = {numbers.OffsetX, numbers.OffsetY, numbers.Scale, numbers.Color,
+                                 target.OffsetX,  target.OffsetY,  target.Scale,  target.Color};
+  UIValue values[8];
+  for (int i = 0; i < 8; ++i) values[i].MakeNumber(style[i]);
+  game::MovieInvoke(movie, kSetupPath, nullptr, values, 8);
+  widgetReady = true;
+}
+
+void HideText() noexcept {
+  if (!numbersShown) return;
+  MovieView* movie = GetHudMovie();
+  if (movie == nullptr) return;  // still shown: a later call tries again
+  game::MovieInvoke(movie, kHideTextPath, nullptr, nullptr, 0);
+  numbersShown = false;
+}
+
+// The name of whoever `actor` is fighting into combatTargetName, which is empty
+// on entry. The text is copied into the capacity the string already has.
+void ReadCombatTargetName(GameActor* actor) noexcept {
+  RefHandle target = game::CombatTargetHandle(actor);
+  if (target == game::InvalidRefHandle() || target == 0) return;
+  GameRef* targetRef = nullptr;
+  if (game::ResolveRefHandle(&target, &targetRef)) {
+    try {
+      combatTargetName.assign(game::RefDisplayName(targetRef));
+    } catch (...) {
+      combatTargetName.clear();  // out of memory: no name this time
+    }
+  }
+  // The lookup may leave a reference even when it reports failure.
+  if (targetRef != nullptr) game::ReleaseRef(targetRef);
+}
+
+// `ref` belongs to the game's caller: read, never added to or given back.
+void UpdateWidget(GameRef* ref) noexcept {
+  if (ref == nullptr) return HideText();
+  GameActor* actor = game::CastToActor(ref);
+  if (actor == nullptr) return HideText();
+  const float health = game::ActorHealth(actor);
+  if (!(health > 0.0f)) return HideText();  // dead, or NaN
+  MovieView* movie = GetHudMovie();
+  if (movie == nullptr) return HideText();
+
+  const double first = Settings.DisplayEnemyHealthNumbers ? static_cast<double>(health) : -1.0;
+  combatTargetName.clear();
+  if (Settings.DisplayCombatTarget) ReadCombatTargetName(actor);
+  const double second = game::ActorSecondHealthFigure(actor);
+
+  UIValue values[3];
+  values[0].MakeNumber(first);
+  values[1].MakeNumber(second);
+  values[2].MakeText(combatTargetName.c_str());
+  game::MovieInvoke(movie, kUpdateTextPath, nullptr, values, 3);
+  numbersShown = true;
+}
+}  // namespace
+
+bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept {
+  const bool found = game::ResolveRefHandle(handle, slot);
+  if (!widgetReady) {
+    SetUpWidget();
+  } else {
+    UpdateWidget(*slot);
+  }
+  return found;
+}

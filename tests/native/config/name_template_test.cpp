@@ -1,0 +1,73 @@
+// The name template: the tokenizer's state machine and the line reader.
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(ConfigTemplate, TokenizeTemplateLine) {
+  const struct {
+    const char* line;
+    NameTemplate tokens;
+  } cases[] = {
+      {"${name}", {"$2", ""}},
+      {"${name} ", {"$2", " "}},
+      {"Lv.${level} ${name}", {"Lv.", "$1", " ", "$2", ""}},
+      {"[${level}] ${name}", {"[", "$1", "] ", "$2", ""}},
+      {"${level}${name}", {"$1", "$2", ""}},
+      {"${Level}", {""}},
+      {"a${foo}b", {"a", "b"}},
+      {"abc$", {"abc", ""}},
+      {"$x", {"x"}},
+      {"${abc", {"abc"}},
+      {"${na}me}", {"me}"}},
+      {"<font color='${color}'>${name}</font>", {"<font color='", "$3", "'>", "$2", "</font>"}},
+      {"$$${}{", {"{"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    NameTemplate tokens;
+    TokenizeTemplateLine(c.line, tokens);
+    EXPECT_EQ(tokens, c.tokens) << '"' << c.line << '"';
+  }
+}
+
+TEST(ConfigTemplate, ReadNameTemplateFromFiles) {
+  const struct {
+    const char* file;
+    NameTemplate tokens;
+  } cases[] = {
+      {"[EnemyNameText]\n${name}\n", {"$2", ""}},
+      {"[EnemyNameText]\r\n${name}\r\n", {"$2", ""}},
+      {"[EnemyNameText]\r\n${name}", {"$2", ""}},
+      {"[EnemyNameText]\n${name}\r", {"$2", "\r"}},  // a CR not before a LF stays
+      {"[EnemyNameText]\n\n  \t \n; comment\n \t;indented comment\n  Lv.${level}  \nnext", {"Lv.", "$1", "  "}},
+      {"[Main]\norrivane=true\n[EnemyNameText]\n\n[Main]\n", {"[Main]"}},
+      {"[EnemyNameText]\nfirst\n[EnemyNameText]\nsecond\n", {"first"}},
+      {"[EnemyNameText]\n${foo}\nlater\n", {""}},
+      {"[EnemyNameText] \n${name}\n", {}},
+      {"[EnemyNameText];x\n${name}\n", {}},
+      {"[enemynametext]\n${name}\n", {}},
+      {" [EnemyNameText]\n${name}\n", {}},
+      {"\xEF\xBB\xBF[EnemyNameText]\n${name}\n", {}},
+      {"[EnemyNameText]\n\n; only comments\n", {}},
+      {"", {}},
+  };
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "orrivane_template_test.ini";
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.file;
+    NameTemplate tokens;
+    ReadNameTemplate(path.string(), tokens);
+    EXPECT_EQ(tokens, c.tokens) << ::testing::PrintToString(std::string(c.file));
+  }
+  std::filesystem::remove(path);
+
+  NameTemplate tokens;
+  ReadNameTemplate((std::filesystem::temp_directory_path() / "orrivane_no_such_file.ini").string(), tokens);
+  EXPECT_TRUE(tokens.empty());
+}
+
+}  // namespace

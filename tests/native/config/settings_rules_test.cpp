@@ -1,0 +1,180 @@
+// The rules that turn section entries into settings: order, splitting,
+// integers, switches, widget styles and the level-colour table.
+#include "config/settings.h"
+#include "integer_cases.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines LoggedTexts() {
+  Lines texts;
+  for (const CapturedLogLine& line : CapturedLog()) texts.push_back(line.text);
+  return texts;
+}
+
+class ConfigRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogEcho(false);
+    ClearCapturedLog();
+  }
+};
+
+TEST_F(ConfigRules, SortIsBytewiseUnsignedShorterFirst) {
+  IniEntries entries{"b", "scale=90", "\xE9=1", "a", "B", "scale=100", "ab", "a"};
+  SortEntriesBytewise(entries);
+  EXPECT_EQ(entries, (IniEntries{"B", "a", "a", "ab", "b", "scale=100", "scale=90", "\xE9=1"}));
+}
+
+TEST_F(ConfigRules, SplitAtEquals) {
+  const struct {
+    const char* entry;
+    Lines pieces;
+  } cases[] = {
+      {"key=value", {"key", "value"}}, {"key=", {"key"}},          {"=value", {"", "value"}},
+      {"key==", {"key", ""}},          {"a=b=c", {"a", "b", "c"}}, {"abc", {"abc"}},
+      {"", {}},                        {"=", {""}},                {"==", {"", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitAtEquals(c.entry), c.pieces) << c.entry;
+}
+
+TEST_F(ConfigRules, ParseIntegerFollowsTheRuntimeRules) {
+  for (const IntegerCase& c : kIntegerCases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ParseInteger(c.text, value), c.result) << '"' << c.text << '"';
+    if (c.result == IntegerParse::Ok) {
+      EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST_F(ConfigRules, MainSwitches) {
+  const struct {
+    IniEntries entries;
+    bool orrivane, healthNumbers, combatTarget;
+  } cases[] = {
+      {{}, true, true, false},
+      {{"DisplayCombatTarget=TRUE"}, true, true, true},
+      {{"displaycombattarget= true"}, true, true, false},
+      {{"orrivane=1"}, false, true, false},
+      {{"orrivane=yes"}, false, true, false},
+      {{"Orrivane=TrUe", "DisplayEnemyHealthNumbers=True"}, true, true, false},
+      {{"displayenemyhealthnumbers=false"}, true, false, false},
+      {{"orrivane=true", "orrivane=false"}, false, true, false},
+      {{"orrivane=false", "orrivane=true"}, false, true, false},
+      {{"displaycombattarget=false", "displaycombattarget=true"}, true, true, true},
+      {{"displaycombattarget=true", "displaycombattarget=false"}, true, true, true},
+      {{" orrivane=false", "orrivane", "orrivane=", "orrivane=false=x", "=false"}, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SettingsRecord record;
+    IniEntries sorted = c.entries;
+    SortEntriesBytewise(sorted);
+    ApplyMainSection(sorted, record);
+    const std::string where = ::testing::PrintToString(c.entries);
+    EXPECT_EQ(record.Orrivane, c.orrivane) << where;
+    EXPECT_EQ(record.DisplayEnemyHealthNumbers, c.healthNumbers) << where;
+    EXPECT_EQ(record.DisplayCombatTarget, c.combatTarget) << where;
+  }
+  EXPECT_TRUE(CapturedLog().empty());
+}
+
+TEST_F(ConfigRules, WidgetSection) {
+  const Lines invalid{"   invalid stoi argument"};
+  const struct {
+    IniEntries entries;
+    WidgetStyle expected;  // from {0, 30, 100, 0xFFFFFF}
+    Lines log;
+  } cases[] = {
+      {{"Scale=50", "scale=80"}, {0, 30, 80, 0xFFFFFF}, {}},
+      {{"scale=80", "Scale=50"}, {0, 30, 80, 0xFFFFFF}, {}},
+      {{"scale=90", "scale=100"}, {0, 30, 90, 0xFFFFFF}, {}},
+      {{"color=0xFFFFFF", "offsety=-10", "offsetx=010"}, {8, -10, 100, 16777215}, {}},
+      {{"color=16777215", "OFFSETY=08", "scale=75%"}, {0, 0, 75, 16777215}, {}},
+      {{"scale= 75"}, {0, 30, 75, 0xFFFFFF}, {}},
+      {{"Scale=abc"}, {0, 30, 0, 0xFFFFFF}, {"Scale : invalid argument", "   invalid stoi argument"}},
+      {{"scale=abc", "Scale=50"}, {0, 30, 0, 0xFFFFFF}, {"scale : invalid argument", "   invalid stoi argument"}},
+      {{"offsety=zz"}, {0, 0, 100, 0xFFFFFF}, {"offsety : invalid argument", "   invalid stoi argument"}},
+      {{"color=0xFFFFFFFF"}, {0, 30, 100, 0}, {"color : out of range", "   stoi argument out of range"}},
+      {{"offsetx==", "offsety=="}, {0, 0, 100, 0xFFFFFF},
+       {"offsetx : invalid argument", "   invalid stoi argument", "offsety : invalid argument",
+        "   invalid stoi argument"}},
+      {{"offsety=", "offsety==5", "", "=5", "offsety"}, {0, 30, 100, 0xFFFFFF}, {}},
+      {{"The offsets are counted in pixels=of the HUD"}, {0, 30, 100, 0xFFFFFF},
+       {"The offsets are counted in pixels : invalid argument", "   invalid stoi argument"}},
+      {{"width=99999999999"}, {0, 30, 100, 0xFFFFFF}, {"width : out of range", "   stoi argument out of range"}},
+      {{"%s%n=x"}, {0, 30, 100, 0xFFFFFF}, {"%s%n : invalid argument", "   invalid stoi argument"}},
+  };
+  for (const auto& c : cases) {
+    ClearCapturedLog();
+    WidgetStyle style{0, 30, 100, 0xFFFFFF};
+    IniEntries sorted = c.entries;
+    SortEntriesBytewise(sorted);
+    ApplyWidgetSection(sorted, style);
+    const std::string where = ::testing::PrintToString(c.entries);
+    EXPECT_EQ(style.OffsetX, c.expected.OffsetX) << where;
+    EXPECT_EQ(style.OffsetY, c.expected.OffsetY) << where;
+    EXPECT_EQ(style.Scale, c.expected.Scale) << where;
+    EXPECT_EQ(style.Color, c.expected.Color) << where;
+    EXPECT_EQ(LoggedTexts(), c.log) << where;
+    for (const CapturedLogLine& line : CapturedLog()) EXPECT_EQ(line.severity, 3);
+  }
+}
+
+TEST_F(ConfigRules, LevelColorSection) {
+  const struct {
+    IniEntries entries;
+    LevelColorTable table;
+    std::string defaultColor;
+  } cases[] = {
+      {{"-3=#f00", "+3=#0f0", "abc=#00f"}, {{-3, "#f00"}, {0, "#00f"}, {3, "#0f0"}}, "#999999"},
+      {{"1=#111", "01=#222"}, {{1, "#222"}}, "#999999"},
+      {{"7th=a", " 8=b", "99999999999=c", "-99999999999=d"},
+       {{-2147483647 - 1, "d"}, {7, "a"}, {8, "b"}, {2147483647, "c"}}, "#999999"},
+      {{"2=<b> #FF0000 ", "5=a=b", "6=", "=#000"}, {{2, "<b> #FF0000 "}}, "#999999"},
+      {{"Default=#123"}, {}, "#123"},
+      {{"default=#bbb", "DEFAULT=#aaa"}, {}, "#bbb"},
+      {{"default="}, {}, "#999999"},
+  };
+  for (const auto& c : cases) {
+    SettingsRecord record;
+    IniEntries sorted = c.entries;
+    SortEntriesBytewise(sorted);
+    ApplyLevelColorSection(sorted, record);
+    const std::string where = ::testing::PrintToString(c.entries);
+    EXPECT_EQ(record.LevelDifferenceColor, c.table) << where;
+    EXPECT_EQ(record.DefaultColor, c.defaultColor) << where;
+  }
+  EXPECT_TRUE(CapturedLog().empty());
+}
+
+TEST_F(ConfigRules, NativeSectionReaderDeliversWhatTheProfileReaderDoes) {
+  const char* text =
+      "; leading comment\r\n"
+      "[main]\r\n"
+      "  Orrivane = false \r\n"
+      "\r\n"
+      "; a comment = not an entry\r\n"
+      "\tdisplaycombattarget\t=\ttrue\r\n"
+      "no equals here\r\n"
+      "key=a = b\r\n"
+      "[EnemyHealthNumbers]\n"
+      "scale=90\n"
+      "[ Main ]\n"
+      "second=copy\n"
+      "[ Other\t]\n"
+      "other=1\n"
+      "[Main\n"
+      "last=line";
+  EXPECT_EQ(ParseIniSection(text, "Main"),
+            (IniEntries{"Orrivane=false", "displaycombattarget=true", "no equals here", "key=a = b"}));
+  EXPECT_EQ(ParseIniSection(text, "enemyhealthnumbers"), (IniEntries{"scale=90"}));
+  EXPECT_EQ(ParseIniSection(text, "other"), (IniEntries{"other=1", "[Main", "last=line"}));
+  EXPECT_EQ(ParseIniSection(text, "CombatTarget"), IniEntries{});
+}
+
+}  // namespace

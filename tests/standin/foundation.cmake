@@ -1,0 +1,6 @@
+# The handshake with the host, and the demo of ./build.sh.
+foreach(name refusal_editor refusal_runtime_above refusal_runtime_hex_case refusal_messaging_missing
+             refusal_messaging_v0 refusal_task_missing refusal_task_v1 query_accepted load_and_messages game_unpatched)
+  standin_scenario(NAME ${name})
+endforeach()
+standin_scenario(NAME demo EXPECT_OUTPUT "scenario demo: passed")

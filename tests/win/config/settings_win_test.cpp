@@ -1,0 +1,261 @@
+// The settings subsystem on Windows: the path from the game executable's own
+// folder, GetPrivateProfileSectionA, and Load on real files.
+#include "config/settings.h"
+#include "integer_cases.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string ExecutablePath() {
+  std::string path(32768, '\0');
+  path.resize(GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+std::string ExecutableFolder() {
+  const std::string path = ExecutablePath();
+  return path.substr(0, path.rfind('\\') + 1);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+SettingsRecord LoadFrom(const std::string& path) {
+  SettingsRecord record;
+  record.IniPath = path;
+  record.Load();
+  return record;
+}
+
+void ExpectStyle(const WidgetStyle& actual, const WidgetStyle& expected) {
+  EXPECT_EQ(actual.OffsetX, expected.OffsetX);
+  EXPECT_EQ(actual.OffsetY, expected.OffsetY);
+  EXPECT_EQ(actual.Scale, expected.Scale);
+  EXPECT_EQ(actual.Color, expected.Color);
+}
+
+void ExpectInitialValues(const SettingsRecord& record) {
+  const SettingsRecord initial;
+  EXPECT_EQ(record.Orrivane, initial.Orrivane);
+  EXPECT_EQ(record.DisplayEnemyHealthNumbers, initial.DisplayEnemyHealthNumbers);
+  EXPECT_EQ(record.DisplayCombatTarget, initial.DisplayCombatTarget);
+  ExpectStyle(record.EnemyHealthNumbers, initial.EnemyHealthNumbers);
+  ExpectStyle(record.CombatTarget, initial.CombatTarget);
+  EXPECT_TRUE(record.LevelDifferenceColor.empty());
+  EXPECT_EQ(record.DefaultColor, initial.DefaultColor);
+  EXPECT_TRUE(record.EnemyNameText.empty());
+}
+
+TEST(WinConfig, PathsComeFromTheExecutablesFolder) {
+  EXPECT_EQ(GameFolder(), ExecutableFolder());
+  EXPECT_EQ(PluginsFolder(), ExecutableFolder() + "data\\SKSE\\Plugins\\");
+  SettingsRecord record;
+  const std::string path = record.GetIniPath();
+  EXPECT_EQ(path, ExecutableFolder() + "data\\SKSE\\Plugins\\Orrivane.ini");
+  EXPECT_EQ(record.IniPath, path);
+  EXPECT_EQ(path.find("\\\\"), std::string::npos);
+  record.IniPath = "C:\\preset.ini";  // the cached text is used as it is
+  EXPECT_EQ(record.GetIniPath(), "C:\\preset.ini");
+}
+
+TEST(WinConfig, LoadReadsTheFileBesideTheGame) {
+  const std::string path = ExecutableFolder() + "data\\SKSE\\Plugins\\Orrivane.ini";
+  WriteBytes(path, WithCrLf(
+      "[Main]\n"
+      "Orrivane = false\n"
+      "DisplayCombatTarget=TRUE\n"
+      "[EnemyHealthNumbers]\n"
+      "; a comment\n"
+      "OffsetX=-10\n"
+      "offsety=010\n"
+      "Scale=50\n"
+      "scale=80\n"
+      "color=0xFF0000\n"
+      "[combattarget]\n"
+      "OffsetX=0x20\n"
+      "OffsetY=abc\n"
+      "Color=0xFFFFFFFF\n"
+      "[LevelDifferenceColor]\n"
+      "default=#111111\n"
+      "-5=#0000FF\n"
+      "01=#00FF00\n"
+      "1=#FFFFFF\n"
+      "5=#FF0000\n"
+      "[EnemyNameText]\n"
+      "; the template\n"
+      "\n"
+      "  [${level}] ${name} \n"));
+  SettingsRecord record;
+  record.Load();
+  std::filesystem::remove(path);
+
+  EXPECT_EQ(record.IniPath, path);
+  EXPECT_FALSE(record.Orrivane);
+  EXPECT_TRUE(record.DisplayEnemyHealthNumbers);
+  EXPECT_TRUE(record.DisplayCombatTarget);
+  ExpectStyle(record.EnemyHealthNumbers, {-10, 8, 80, 0xFF0000});
+  ExpectStyle(record.CombatTarget, {32, 0, 100, 0});
+  EXPECT_EQ(record.LevelDifferenceColor, (LevelColorTable{{-5, "#0000FF"}, {1, "#00FF00"}, {5, "#FF0000"}}));
+  EXPECT_EQ(record.DefaultColor, "#111111");
+  EXPECT_EQ(record.EnemyNameText, (NameTemplate{"[", "$1", "] ", "$2", " "}));
+}
+
+TEST(WinConfig, MissingFileLeavesEveryInitialValue) {
+  const SettingsRecord record = LoadFrom(ExecutableFolder() + "no\\such\\Orrivane.ini");
+  ExpectInitialValues(record);
+  EXPECT_TRUE(ReadIniSection("Main", ExecutableFolder() + "no\\such\\Orrivane.ini").empty());
+}
+
+TEST(WinConfig, TemplateFiles) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    NameTemplate tokens;
+  } cases[] = {
+      {"lf", "[Main]\norrivane=true\n[EnemyNameText]\nLv.${level} ${name}\n", {"Lv.", "$1", " ", "$2", ""}},
+      {"crlf", WithCrLf("[Main]\norrivane=true\n[EnemyNameText]\nLv.${level} ${name}\n"),
+       {"Lv.", "$1", " ", "$2", ""}},
+      {"after_comments", WithCrLf("[EnemyNameText]\n\n   \n; comment\n\t; indented\n\t${name}\nlater\n"),
+       {"$2", ""}},
+      {"header_blank", "[EnemyNameText] \n${name}\n", {}},
+      {"bom", "\xEF\xBB\xBF[EnemyNameText]\r\n${name}\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = ExecutableFolder() + "template_" + c.name + ".ini";
+    WriteBytes(path, c.bytes);
+    const SettingsRecord record = LoadFrom(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(record.EnemyNameText, c.tokens) << c.name;
+  }
+}
+
+// The native builds' reader stands in for this one, so both must deliver the
+// same entries from the same file.
+TEST(WinConfig, ProfileReaderAgreesWithTheNativeReader) {
+  const std::string text = WithCrLf(
+      "; before any section\n"
+      "[main]\n"
+      "  Orrivane = false \n"
+      "\n"
+      "; a comment = not an entry\n"
+      "\tdisplaycombattarget\t=\ttrue\n"
+      "no equals here\n"
+      "key=a = b\n"
+      "empty=\n"
+      "[EnemyHealthNumbers]\n"
+      "scale=90\n"
+      "Scale=50\n"
+      "[ Main ]\n"
+      "second=copy\n"
+      "[ Other\t]\n"
+      "other=1\n"
+      "[Main\n"
+      "last=line\n");
+  const std::string path = ExecutableFolder() + "profile_compare.ini";
+  WriteBytes(path, text);
+  for (const char* section : {"Main", "MAIN", "EnemyHealthNumbers", "Other", "CombatTarget"}) {
+    EXPECT_EQ(ReadIniSection(section, path), ParseIniSection(text, section)) << '"' << section << '"';
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(WinConfig, LongSectionIsCutInsideTheBuffer) {
+  std::string text = "[Main]\n";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back("key" + std::to_string(10000 + i) + "=value of some length");
+    text += lines.back() + "\n";
+  }
+  const std::string path = ExecutableFolder() + "long_section.ini";
+  WriteBytes(path, text);
+  const IniEntries entries = ReadIniSection("Main", path);
+  std::filesystem::remove(path);
+
+  ASSERT_FALSE(entries.empty());
+  EXPECT_LT(entries.size(), lines.size());
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bytes += entries[i].size() + 1;
+    if (i + 1 < entries.size()) {
+      EXPECT_EQ(entries[i], lines[i]);
+    } else {
+      EXPECT_EQ(lines[i].compare(0, entries[i].size(), entries[i]), 0) << entries[i];  // may be cut
+    }
+  }
+  EXPECT_LE(bytes, 32768u);
+}
+
+// The conversion is written by hand so that no exception can leave Load; it
+// must still agree with std::stoi(text, nullptr, 0) of this platform.
+TEST(WinConfig, ParseIntegerAgreesWithStoi) {
+  std::vector<std::string> texts;
+  for (const IntegerCase& c : kIntegerCases) texts.emplace_back(c.text);
+  const std::string alphabet = " \t+-0x19fFgG8";
+  for (std::size_t a = 0; a < alphabet.size(); ++a)
+    for (std::size_t b = 0; b < alphabet.size(); ++b)
+      for (std::size_t c = 0; c < alphabet.size(); ++c)
+        texts.push_back({alphabet[a], alphabet[b], alphabet[c]});
+  for (const char* big : {"4294967295", "4294967296", "-4294967296", "0x100000000", "0x7fffffff", "-0x7FFFFFFF"})
+    texts.emplace_back(big);
+
+  for (const std::string& text : texts) {
+    IntegerParse expected = IntegerParse::Ok;
+    std::int32_t expectedValue = 0;
+    try {
+      expectedValue = std::stoi(text, nullptr, 0);
+    } catch (const std::invalid_argument&) {
+      expected = IntegerParse::InvalidArgument;
+    } catch (const std::out_of_range&) {
+      expected = IntegerParse::OutOfRange;
+    }
+    std::int32_t value = 0;
+    ASSERT_EQ(ParseInteger(text, value), expected) << '"' << text << '"';
+    if (expected == IntegerParse::Ok) {
+      ASSERT_EQ(value, expectedValue) << '"' << text << '"';
+    }
+  }
+}
+
+TEST(WinConfig, ShippedFileLoadsThroughTheProfileReader) {
+  const std::string path = ExecutableFolder() + "shipped_Orrivane.ini";
+  const std::string text = ReadBytes(path);
+  ASSERT_FALSE(text.empty());
+  for (const char* section : {"Main", "EnemyHealthNumbers", "CombatTarget", "LevelDifferenceColor"}) {
+    EXPECT_EQ(ReadIniSection(section, path), ParseIniSection(text, section)) << section;
+  }
+  const SettingsRecord record = LoadFrom(path);
+  const SettingsRecord initial;
+  EXPECT_TRUE(record.Orrivane);
+  EXPECT_TRUE(record.DisplayEnemyHealthNumbers);
+  EXPECT_FALSE(record.DisplayCombatTarget);
+  ExpectStyle(record.EnemyHealthNumbers, initial.EnemyHealthNumbers);
+  ExpectStyle(record.CombatTarget, initial.CombatTarget);
+  EXPECT_EQ(record.DefaultColor, "#999999");
+  EXPECT_EQ(record.LevelDifferenceColor.size(), 6u);
+  EXPECT_EQ(record.EnemyNameText, (NameTemplate{"<font color='", "$3", "'>Lv.", "$1", "</font> ", "$2", ""}));
+}
+
+}  // namespace
