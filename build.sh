@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the mod into dist/ and plays the demo in the stand-in under Wine.
+#   dist/Data/...                 the mod, laid out as the game's Data folder
+#   dist/Orrivane-<version>.zip   the archive for a mod manager (root = Data's content)
+#   dist/tools/orrivane-preview   the settings preview, built for this machine
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+scripts/deps.sh
+
+jobs=$(nproc)
+version=$(sed -n 's/^project(Orrivane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+echo "== building (Windows cross build and native tools)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" --target Orrivane standin OrrivanePreview
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs" --target widget_movie orrivane-preview
+
+win=build/windows
+native=build/native
+data=dist/Data
+echo "== laying out $data"
+rm -rf "$data" dist/tools
+mkdir -p "$data/SKSE/Plugins" "$data/Interface/Exported" dist/tools
+cp "$win/src/plugin/Orrivane.dll" "$data/SKSE/Plugins/"
+cp packaging/Orrivane.ini "$data/SKSE/Plugins/"
+cp "$win/tools/preview/OrrivanePreview.exe" "$data/SKSE/Plugins/"
+# The game's own HUD lives in Interface/Exported, HUD replacers put theirs in
+# Interface; a relative loadMovie resolves against the HUD movie's folder.
+cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/"
+cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/Exported/"
+cp packaging/README-player.md "$data/Orrivane-README.md"
+cp "$native/tools/preview/orrivane-preview" dist/tools/
+# Players get the binaries without their symbol tables (the build folder keeps them).
+x86_64-w64-mingw32-strip "$data/SKSE/Plugins/Orrivane.dll" "$data/SKSE/Plugins/OrrivanePreview.exe"
+
+archive=dist/Orrivane-$version.zip
+rm -f "$archive"
+(cd "$data" && zip -q -X -r "$root/$archive" .)
+echo "== wrote $archive"
+(cd "$data" && find . -type f | sort | sed 's|^\./|   |')
+
+echo "== the demo: the stand-in plays the game and SKSE, under Wine"
+prefix=$root/$win/wineprefix
+cmake/wine-prefix start "$prefix"
+trap 'cmake/wine-prefix stop "$prefix"' EXIT
+# The demo writes its own small Orrivane.ini as it goes, to show each setting.
+cmake -DNAME=demo -DSTANDIN="$root/$win/standin/standin.exe" -DPLUGIN="$root/$data/SKSE/Plugins/Orrivane.dll" \
+      -DWORKDIR="$root/$win/scenarios/demo" \
+      -DWINEPREFIX="$prefix" -DWINE_RUN="$root/cmake/wine-run" -P standin/run_scenario.cmake
