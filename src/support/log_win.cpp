@@ -1,5 +1,6 @@
 // The log file in the documents folder, for the plug-in inside the game.
 #include "support/log.h"
+#include "support/log_backend.h"
 #include "support/log_format.h"
 
 #include <windows.h>
@@ -11,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-int logLevel = 5;
 
 namespace {
 
@@ -30,14 +29,6 @@ void WriteLogLine() noexcept {
   std::fflush(logFile);
   std::fputc('\n', logFile);
   std::fflush(logFile);
-}
-
-void Emit(int threshold, const char* format, std::va_list args) noexcept {
-  const bool toFile = logLevel >= threshold;
-  FormatLogMessage(logBuffer, sizeof logBuffer, format, args);
-  if (toFile) WriteLogLine();
-  std::printf("%s\n", logBuffer);
-  std::fflush(stdout);
 }
 
 // Creates every folder named by the text before a '\' or '/' of the path.
@@ -94,27 +85,15 @@ void CloseLog() noexcept {
   }
 }
 
-#define ORRIVANE_FRONT_END(name, threshold)       \
-  void name(const char* format, ...) noexcept {   \
-    std::va_list args;                            \
-    va_start(args, format);                       \
-    Emit(threshold, format, args);                \
-    va_end(args);                                 \
-  }
-ORRIVANE_FRONT_END(LogFatalError, 0)
-ORRIVANE_FRONT_END(LogError, 1)
-ORRIVANE_FRONT_END(LogWarning, 2)
-ORRIVANE_FRONT_END(LogMessage, 3)
-#undef ORRIVANE_FRONT_END
-
-void AssertionFailed(const char* file, int line, const char* expression) noexcept {
-  LogFatalError("Assertion failed in %s (%d): %s", file, line, expression);
-  TerminateProcess(GetCurrentProcess(), 3);
-  std::_Exit(3);
+void EmitLogMessage(int, bool toLog, const char* format, std::va_list args) noexcept {
+  FormatLogMessage(logBuffer, sizeof logBuffer, format, args);
+  if (toLog) WriteLogLine();
+  std::printf("%s\n", logBuffer);
+  std::fflush(stdout);
 }
 
-void AssertionFailedWithCode(const char* file, int line, const char* expression, std::int64_t code) noexcept {
-  LogFatalError("Assertion failed in %s (%d): %s (code = %16I64X (%I64d))", file, line, expression, code, code);
+void EndProcessAfterAssertion() noexcept {
+  std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), 3);
   std::_Exit(3);
 }

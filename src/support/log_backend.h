@@ -1,0 +1,14 @@
+#pragma once
+// What a build's log does with a message: the plug-in writes its log file,
+// native builds keep the lines in memory. The front-ends and the assertion
+// lines (log_front_ends.cpp) are the same everywhere.
+
+#include <cstdarg>
+
+// Formats the message into the log's one buffer and sends it on; written to
+// the log when `toLog` (logLevel reached the front-end's threshold), printed
+// to standard output in every case.
+void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list args) noexcept;
+
+// Ends the process at once after an assertion line: no further plug-in code runs.
+[[noreturn]] void EndProcessAfterAssertion() noexcept;
