@@ -45,7 +45,7 @@ echo "== the demo: the stand-in plays the game and SKSE, under Wine"
 prefix=$root/$win/wineprefix
 cmake/wine-prefix start "$prefix"
 trap 'cmake/wine-prefix stop "$prefix"' EXIT
-# The demo writes its own small Orrivane.ini as it goes, to show each setting.
+# The demo plays the mod as it ships: the packaged DLL and Orrivane.ini.
 cmake -DNAME=demo -DSTANDIN="$root/$win/standin/standin.exe" -DPLUGIN="$root/$data/SKSE/Plugins/Orrivane.dll" \
-      -DWORKDIR="$root/$win/scenarios/demo" \
+      -DINI="$root/$data/SKSE/Plugins/Orrivane.ini" -DWORKDIR="$root/$win/scenarios/demo" \
       -DWINEPREFIX="$prefix" -DWINE_RUN="$root/cmake/wine-run" -P standin/run_scenario.cmake

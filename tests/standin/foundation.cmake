@@ -3,4 +3,4 @@ foreach(name refusal_editor refusal_runtime_above refusal_runtime_hex_case refus
              refusal_messaging_v0 refusal_task_missing refusal_task_v1 query_accepted load_and_messages game_unpatched)
   standin_scenario(NAME ${name})
 endforeach()
-standin_scenario(NAME demo EXPECT_OUTPUT "scenario demo: passed")
+standin_scenario(NAME demo INI ${PROJECT_SOURCE_DIR}/packaging/Orrivane.ini EXPECT_OUTPUT "scenario demo: passed")

@@ -180,24 +180,11 @@ STANDIN_SCENARIO(name_huge_texts) {
 // The demo runs without a settings file of its own: the player's template and
 // colour bands are written before the game's data is ready (and so before the
 // plug-in reads them). Appended, so other features may add their sections.
-STANDIN_DEMO_STEP(250, "The player writes a name template") {
-  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
-  const char text[] =
-      "\r\n[LevelDifferenceColor]\r\n"
-      "-5=#7fbf7f\r\n"
-      "0=#ffffff\r\n"
-      "3=#ffcc55\r\n"
-      "6=#ff5555\r\n"
-      "default=#999999\r\n"
-      "\r\n[EnemyNameText]\r\n"
-      "<font color=\"${color}\">${name}</font> (Lv.${level})\r\n";
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  REQUIRE(file != nullptr);
-  std::fputs(text, file);
-  std::fclose(file);
-  Say("demo", "Orrivane.ini: [EnemyNameText] <font color=\"${color}\">${name}</font> (Lv.${level})");
-  Say("demo", "colours by level difference: from -5 #7fbf7f, from 0 #ffffff, from 3 #ffcc55, from 6 #ff5555, "
-              "below -5 #999999");
+STANDIN_DEMO_STEP(250, "The player's Orrivane.ini") {
+  Say("demo", "The demo runs with the Orrivane.ini the mod ships. Its name template:");
+  Say("demo", "   <font color='${color}'>Lv.${level}</font> ${name}");
+  Say("demo", "and its colours by level difference (enemy minus player): below -10 #999999, from -10 #4F8FFF,");
+  Say("demo", "from -5 #5FD35F, from -1 #FFFFFF, from 3 #FFD700, from 7 #FF8C00, from 12 #FF3030.");
 }
 
 STANDIN_DEMO_STEP(400, "Enemies around the player's level") {
@@ -215,6 +202,6 @@ STANDIN_DEMO_STEP(400, "Enemies around the player's level") {
     const std::string plain = CallSiteA(enemy);
     Say("demo", "level %2u %-16s  bar: %s", e.level, e.name, markup.c_str());
     Say("demo", "%*s  plain: %s", 25, "", plain.c_str());
-    CHECK_EQ(plain, std::string(e.name) + " (Lv." + std::to_string(e.level) + ")");
+    CHECK_EQ(plain, "Lv." + std::to_string(e.level) + " " + e.name);
   }
 }

@@ -3,6 +3,7 @@
 #include "standin.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace standin;
@@ -324,11 +325,23 @@ STANDIN_SCENARIO(widget_no_registry) {
 // Before the data is ready: the player also wants to see whom the enemy fights.
 STANDIN_DEMO_STEP(260, "The player switches the combat target on") {
   const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  std::string text;
+  {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    REQUIRE(file != nullptr);
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    std::fclose(file);
+  }
+  const std::string off = "DisplayCombatTarget=false", on = "DisplayCombatTarget=true";
+  const std::size_t at = text.find(off);
+  REQUIRE(at != std::string::npos);
+  text.replace(at, off.size(), on);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   REQUIRE(file != nullptr);
-  std::fputs("\r\n[Main]\r\ndisplaycombattarget=true\r\n", file);
+  std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
-  Say("demo", "Orrivane.ini: [Main] displaycombattarget=true (health numbers are on by default)");
+  Say("demo", "Orrivane.ini: [Main] DisplayCombatTarget=true (the health numbers are on already)");
 }
 
 STANDIN_DEMO_STEP(500, "The HUD opens and the widget loads") {
