@@ -690,6 +690,9 @@ void CloseMenu(const std::string& name) {
 }
 bool MenuIsOpen(const std::string& name) { return openMenus.count(Intern(name.c_str())) != 0; }
 int RegisteredSinks() { return static_cast<int>(sinks.size()); }
+void* RegisteredSink(int index) {
+  return index >= 0 && index < RegisteredSinks() ? sinks[static_cast<std::size_t>(index)] : nullptr;
+}
 const std::vector<std::uint32_t>& MenuEventResults() { return eventResults; }
 
 const std::vector<Invoke>& Invokes() { return invokes; }

@@ -190,6 +190,7 @@ void CloseMenu(const std::string& name);  // marks it closed, then dispatches a 
 std::vector<std::uint32_t> SendMenuEvent(const std::string& name, bool opening);  // results of each sink
 bool MenuIsOpen(const std::string& name);
 int RegisteredSinks();
+void* RegisteredSink(int index);  // the sink pointer as registered, null past the end
 const std::vector<std::uint32_t>& MenuEventResults();  // every sink result so far, in order
 
 // The HUD movie's ActionScript calls (MovieView entry 23).

@@ -2,7 +2,10 @@
 # (site D), through the real sink, task slots and patched site.
 standin_scenario(NAME widget_loader)
 standin_scenario(NAME widget_loader_any_menu)
+standin_scenario(NAME widget_loader_without_string_table)
+standin_scenario(NAME widget_sink_destructor_slot)
 standin_scenario(NAME widget_task_without_hud)
+standin_scenario(NAME widget_task_without_movie)
 standin_scenario(NAME widget_driver)
 standin_scenario(NAME widget_setup_waits_for_movie)
 standin_scenario(NAME widget_combat_target INI ${CMAKE_CURRENT_LIST_DIR}/widget_combat.ini)

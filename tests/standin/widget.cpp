@@ -119,7 +119,7 @@ STANDIN_SCENARIO(widget_loader) {
 }
 
 // The event's menu plays no part: with the HUD already open, some other menu
-// closing starts the load. Without a string table the sink only waits.
+// closing starts the load.
 STANDIN_SCENARIO(widget_loader_any_menu) {
   OpenMenu("HUD Menu");  // before the plug-in has a sink
   StartPlugin();
@@ -130,16 +130,47 @@ STANDIN_SCENARIO(widget_loader_any_menu) {
   for (std::uint32_t result : MenuEventResults()) CHECK_EQ(result, 0u);
 }
 
+// Without the game's string table the sink cannot tell whether the HUD is
+// open: it only waits.
+STANDIN_SCENARIO(widget_loader_without_string_table) {
+  StartPlugin();
+  SetUIStringTableNull();
+  OpenMenu("HUD Menu");
+  CHECK_EQ(PendingUITasks(), 0);
+  CHECK_EQ(RegisteredSinks(), 1);
+  CHECK_EQ(CountLines(kLoadedLine), 0);
+  for (std::uint32_t result : MenuEventResults()) CHECK_EQ(result, 0u);
+}
+
+// Entry 0 of the sink's table is MSVC's deleting destructor (this, flags),
+// called by position as the game would. The sink is static: it hands back
+// itself and stays whole, still loading the widget at the next event.
+STANDIN_SCENARIO(widget_sink_destructor_slot) {
+  StartPlugin();
+  REQUIRE(RegisteredSinks() == 1);
+  void* const sink = RegisteredSink(0);
+  void* const table = *static_cast<void**>(sink);
+  using Destructor = void* (*)(void*, std::uint32_t);
+  const Destructor destroy = static_cast<Destructor*>(table)[0];
+  for (std::uint32_t flags : {0u, 1u}) CHECK_EQ(destroy(sink, flags), sink);
+  CHECK_EQ(*static_cast<void**>(sink), table);
+  OpenMenu("HUD Menu");
+  CHECK_EQ(PendingUITasks(), 2);
+  CHECK_EQ(RegisteredSinks(), 0);
+}
+
 // A task that finds no HUD menu in the table, or a HUD without a movie, calls
 // nothing and is still discarded.
-STANDIN_SCENARIO(widget_task_without_hud) {
+static void RunTasksWithout(const MenuTableLayout& layout) {
   StartPlugin();
-  BuildMenuTable({16, 1, false, true});
+  BuildMenuTable(layout);
   OpenMenu("HUD Menu");
   CHECK_EQ(RunUITasks(), 2);
   CHECK_EQ(DiscardedUITasks(), 2);
   CHECK(Invokes().empty());
 }
+STANDIN_SCENARIO(widget_task_without_hud) { RunTasksWithout({16, 1, false, true}); }
+STANDIN_SCENARIO(widget_task_without_movie) { RunTasksWithout({16, 1, true, false}); }
 
 // The driver with the default settings (numbers on, combat target off).
 STANDIN_SCENARIO(widget_driver) {
@@ -163,6 +194,9 @@ STANDIN_SCENARIO(widget_driver) {
   ClearInvokes();
 
   // A living character: UpdateText on every call, with the figures of the moment.
+  // The combat target is switched off: the orc's target is never looked up.
+  GameObject& wolf = CreateActor("Wolf", 4);
+  orc.combatTarget = wolf.handle;
   CallSiteDFor(orc);
   orc.health = 55.5f;
   orc.secondFigure = 70.0f;
@@ -176,6 +210,7 @@ STANDIN_SCENARIO(widget_driver) {
   }
   CHECK_EQ(Numbers(Invokes()[0]), (std::vector<double>{80, 100}));
   CHECK_EQ(Numbers(Invokes()[2]), (std::vector<double>{55.5, 70}));
+  CHECK_EQ(wolf.lookups, 0);
   ClearInvokes();
 
   // Every way of having no living character hides the text once, and then

@@ -1,5 +1,7 @@
 // The widget's rules without the game: UIValue's copy and release, the UI
-// task's call and its table, and the walk of the game's menu table.
+// task's call and its table, the menu sink's table, and the walk of the game's
+// menu table.
+#include "widget/menu_event_sink.h"
 #include "widget/menu_lookup.h"
 #include "widget/ui_task.h"
 #include "widget/ui_value.h"
@@ -176,6 +178,24 @@ TEST(UIInvokeTaskTest, HostRunsEntryZeroThenDiscardsThroughEntryOne) {
   EXPECT_TRUE(movieCalls.empty());
   TableEntry(asHost, 1)(asHost);
   UIInvokeDelegate_v1::DiscardTask(nullptr);
+}
+
+// ---- the menu event sink -------------------------------------------------------
+
+// Entry 0 is MSVC's deleting destructor (this, flags), which the game may call
+// with bit 0 set. The plug-in's sinks are static, so it must never free: the C
+// library (or the sanitizer) would abort on freeing storage it never handed out.
+struct StaticSink final : BSTEventSink<MenuOpenCloseEvent> {};
+StaticSink staticSink;
+
+TEST(MenuEventSinkTest, EntryZeroNeverFreesAndEntryOneReturnsZero) {
+  void* const self = &staticSink;
+  void* const* const table = *static_cast<void* const* const*>(self);
+  using Destructor = void* (*)(void*, std::uint32_t);
+  using Handler = std::int32_t (*)(void*, const void*, void*);
+  for (std::uint32_t flags : {0u, 1u, 3u}) EXPECT_EQ(reinterpret_cast<Destructor>(table[0])(self, flags), self);
+  EXPECT_EQ(*static_cast<void* const* const*>(self), table);
+  EXPECT_EQ(reinterpret_cast<Handler>(table[1])(self, nullptr, nullptr), 0);
 }
 
 // ---- the menu table ------------------------------------------------------------

@@ -96,6 +96,20 @@ TEST_F(LogFile, LandsInDocumentsCreatingMissingFoldersWithCrLfLines) {
             "Orrivane\r\ntab\tand\r\nline feed\r\nfatal 0\r\nerror 1\r\nwarning 2\r\n");
 }
 
+// While the game runs, others may read the log but not write it.
+TEST_F(LogFile, OthersMayReadTheOpenLogButNotWriteIt) {
+  OpenLog();
+  LogMessage("open");
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE reader = CreateFileA(LogPath().c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  HANDLE writer = CreateFileA(LogPath().c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+}
+
 TEST_F(LogFile, EachStartTruncatesTheFile) {
   OpenLog();
   LogMessage("first run, a long line that the second run must not leave behind");
