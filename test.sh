@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: the native rules (also under ASan+UBSan),
-# then the Windows tests and the stand-in scenarios under Wine.
+# the Windows tests and the stand-in scenarios under Wine, then a short run of
+# each fuzz target.
 set -uo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --browser || exit 1
@@ -20,5 +21,12 @@ for preset in native native-asan windows; do
   echo "== $preset: tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# The libFuzzer targets (clang): a short bounded run of each over its seeds.
+echo "== fuzz: configure, build and run"
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+  ctest --preset fuzz -j "$jobs" || status=1
+else
+  echo "== fuzz: build failed"; status=1
+fi
 [ $status -eq 0 ] && echo "test.sh: all suites passed" || echo "test.sh: FAILURES above"
 exit $status

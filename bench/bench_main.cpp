@@ -1,0 +1,100 @@
+// Runs the benchmarks (median of nine repetitions unless told otherwise) and
+// sums up the figures against the goals: compose+strip of the plain name hook
+// at most 0.5 us and at least 300 times faster than the literal regex reading,
+// the target-lookup update path at most 1 us. The goals are reported, not
+// enforced: timing depends on the machine.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "support/log_capture.h"
+
+namespace {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  // Colours only on a terminal, so that saved figures stay plain text.
+  SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      const double ns = run.GetAdjustedRealTime() * Multiplier(run.time_unit);
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = ns;
+      } else if (!medians_.count(name)) {
+        medians_[name] = ns;  // without repetitions, the single run
+      }
+    }
+  }
+
+  void Summarise() const {
+    const double plain = Median("BM_NameHookPlain");
+    const double regex = Median("BM_ReferenceRegexStrip");
+    const double update = Median("BM_TargetLookupUpdate");
+    std::printf("\nSummary (medians):\n");
+#if defined(__SANITIZE_ADDRESS__)
+    std::printf("  (a sanitized build: the figures say nothing about the goals)\n");
+#endif
+    if (plain > 0)
+      std::printf("  compose+strip (NameHookPlain)  %10.1f ns   goal <= 500 ns: %s\n", plain,
+                  plain <= 500 ? "met" : "NOT MET");
+    if (plain > 0 && regex > 0)
+      std::printf("  regex reference                %10.1f ns   %.0fx slower, goal >= 300x: %s\n", regex,
+                  regex / plain, regex / plain >= 300 ? "met" : "NOT MET");
+    if (update > 0)
+      std::printf("  target-lookup update path      %10.1f ns   goal <= 1000 ns: %s\n", update,
+                  update <= 1000 ? "met" : "NOT MET");
+  }
+
+ private:
+  static double Multiplier(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kSecond: return 1e9;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kMicrosecond: return 1e3;
+      default: return 1.0;
+    }
+  }
+  double Median(const char* name) const {
+    const auto found = medians_.find(name);
+    return found == medians_.end() ? 0.0 : found->second;
+  }
+  std::map<std::string, double> medians_;
+};
+
+bool HasFlag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=9";
+  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  if (!HasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions);
+  if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only")) args.push_back(aggregatesOnly);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+  SetLogEcho(false);
+  bench::SetUpTypicalGame();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summarise();
+  benchmark::Shutdown();
+  return 0;
+}

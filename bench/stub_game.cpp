@@ -1,0 +1,177 @@
+#include "stub_game.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "plugin/host.h"
+#include "widget/ui_value.h"
+
+std::uintptr_t ModuleBase = 0;
+// The host's task interface, which only the widget loader uses; no host here.
+TaskInterface* taskInterface = nullptr;
+
+namespace {
+
+// Past the highest offset of the catalogue (PlayerRef, 0x2F26EF8).
+constexpr std::size_t kImageSize = 0x2F28000;
+constexpr RefHandle kInvalidHandle = 0x00100000;
+
+StubRef player, enemy, target, object;
+
+// ---- the game's functions, as native stubs ----------------------------------
+
+StubRef* Of(const void* ref) noexcept { return static_cast<StubRef*>(const_cast<void*>(ref)); }
+
+std::uint16_t ActorLevelStub(GameActor* actor) { return Of(actor)->level; }
+const char* RefDisplayNameStub(GameRef* ref) { return Of(ref)->name.c_str(); }
+
+bool ResolveRefHandleStub(RefHandle* handle, GameRef** slot) {
+  StubRef* found = nullptr;
+  switch (*handle) {
+    case stubgame::kEnemyHandle: found = &enemy; break;
+    case stubgame::kTargetHandle: found = &target; break;
+    case stubgame::kObjectHandle: found = &object; break;
+    default: break;
+  }
+  *slot = found == nullptr ? nullptr : found->AsRef();
+  if (found == nullptr) return false;
+  __atomic_add_fetch(&game::Field<std::uint32_t>(found, game::field::RefCount), 1u, __ATOMIC_SEQ_CST);
+  return true;
+}
+
+void* CastToActorStub(void* ref, std::int32_t, void*, void*, std::int32_t) {
+  return ref != nullptr && Of(ref)->isActor ? ref : nullptr;
+}
+
+void FreeRefStub(void*) {
+  std::fputs("stub game: a reference was freed that the world still holds\n", stderr);
+  std::abort();
+}
+
+// The actor-value interface sits at byte 0xB0 of the actor.
+StubRef* ActorOfValues(void* values) noexcept {
+  return reinterpret_cast<StubRef*>(static_cast<unsigned char*>(values) - game::field::ActorValues);
+}
+float CurrentValueStub(void* values, std::uint32_t) { return ActorOfValues(values)->health; }
+float SecondValueStub(void* values, std::uint32_t) { return ActorOfValues(values)->secondHealth; }
+
+void* HashStub(std::uint32_t* hash, const char*) {
+  *hash = 0;  // a one-bucket table
+  return hash;
+}
+
+std::uint64_t invokeCount = 0;
+const char* lastPath = "";
+double lastFirstNumber = 0.0;
+
+bool MovieInvokeStub(MovieView*, const char* path, UIValue*, const UIValue* arguments, std::uint32_t count) {
+  ++invokeCount;
+  lastPath = path;
+  lastFirstNumber = count > 0 && arguments[0].typeCode == UIValue::kNumber ? arguments[0].payload.number : 0.0;
+  return true;
+}
+
+void* refTable[2] = {nullptr, reinterpret_cast<void*>(&FreeRefStub)};
+void* actorValueTable[3] = {nullptr, reinterpret_cast<void*>(&CurrentValueStub),
+                            reinterpret_cast<void*>(&SecondValueStub)};
+void* movieTable[game::field::MovieInvokeEntry + 1] = {};
+
+// ---- the menu registry, its table and the HUD's movie -----------------------
+
+alignas(16) unsigned char registry[0x200];
+alignas(16) unsigned char stringTable[0x100];
+alignas(16) unsigned char menuEntries[game::field::MenuEntrySize];
+alignas(16) unsigned char chainEnd[game::field::MenuEntrySize];
+alignas(16) unsigned char hudMenu[0x40];
+alignas(16) unsigned char hudMovie[0x40];
+const char hudMenuName[] = "HUD Menu";
+
+// movabs rax, target; jmp rax
+void WriteJump(std::uintptr_t offset, const void* target) {
+  unsigned char* at = reinterpret_cast<unsigned char*>(ModuleBase + offset);
+  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(target);
+  at[0] = 0x48;
+  at[1] = 0xB8;
+  std::memcpy(at + 2, &address, sizeof address);
+  at[10] = 0xFF;
+  at[11] = 0xE0;
+}
+
+template <class T>
+void WriteGlobal(std::uintptr_t offset, T value) {
+  std::memcpy(reinterpret_cast<void*>(ModuleBase + offset), &value, sizeof value);
+}
+
+void SetUpRef(StubRef& ref, bool isActor, std::uint16_t level, const char* name) {
+  ref.isActor = isActor;
+  ref.level = level;
+  ref.name = name;
+  // The world holds one reference on each object, so releases never free it.
+  game::Field<std::uint32_t>(&ref, game::field::RefCount) = 1;
+  game::Field<void**>(&ref, game::field::RefHandleObject) = refTable;
+  game::Field<void**>(&ref, game::field::ActorValues) = actorValueTable;
+}
+
+}  // namespace
+
+void StubRef::SetCombatTarget(RefHandle handle) noexcept {
+  game::Field<RefHandle>(this, game::field::CombatTargetHandle) = handle;
+}
+
+namespace stubgame {
+
+void Install() {
+  if (ModuleBase != 0) return;
+  void* image = mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE | PROT_EXEC,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (image == MAP_FAILED) {
+    std::perror("stub game: mmap");
+    std::abort();
+  }
+  ModuleBase = reinterpret_cast<std::uintptr_t>(image);
+
+  namespace at = game::offset;
+  WriteJump(at::ActorLevel, reinterpret_cast<const void*>(&ActorLevelStub));
+  WriteJump(at::RefDisplayName, reinterpret_cast<const void*>(&RefDisplayNameStub));
+  WriteJump(at::ResolveRefHandle, reinterpret_cast<const void*>(&ResolveRefHandleStub));
+  WriteJump(at::CastToActor, reinterpret_cast<const void*>(&CastToActorStub));
+  WriteJump(at::HashInternedString, reinterpret_cast<const void*>(&HashStub));
+
+  SetUpRef(player, true, 25, "Prisoner");
+  SetUpRef(enemy, true, 27, "Draugr Restless Lord");
+  SetUpRef(target, true, 25, "Lydia");
+  SetUpRef(object, false, 1, "Barrel");
+  enemy.SetCombatTarget(kTargetHandle);
+  WriteGlobal(at::PlayerRef, player.AsActor());
+  WriteGlobal(at::InvalidRefHandle, kInvalidHandle);
+
+  movieTable[game::field::MovieInvokeEntry] = reinterpret_cast<void*>(&MovieInvokeStub);
+  game::Field<void**>(hudMovie, 0) = movieTable;
+  game::Field<InternedString>(stringTable, game::field::HudMenuName) = InternedString{hudMenuName};
+  game::Field<std::uint32_t>(registry, game::field::MenuTableSize) = 1;
+  game::Field<unsigned char*>(registry, game::field::MenuTableEnd) = chainEnd;
+  game::Field<unsigned char*>(registry, game::field::MenuTableEntries) = menuEntries;
+  game::Field<const char*>(menuEntries, game::field::MenuEntryKey) = hudMenuName;
+  game::Field<unsigned char*>(menuEntries, game::field::MenuEntryMenu) = hudMenu;
+  game::Field<unsigned char*>(menuEntries, game::field::MenuEntryNext) = chainEnd;
+  WriteGlobal(at::MenuRegistry, static_cast<void*>(registry));
+  WriteGlobal(at::UIStringTable, static_cast<void*>(stringTable));
+  SetHudMovie(true);
+}
+
+StubRef& Player() { return player; }
+StubRef& Enemy() { return enemy; }
+StubRef& Target() { return target; }
+StubRef& Object() { return object; }
+
+void SetHudMovie(bool present) noexcept {
+  game::Field<unsigned char*>(hudMenu, game::field::MenuMovieView) = present ? hudMovie : nullptr;
+}
+std::uint64_t MovieInvokeCount() noexcept { return invokeCount; }
+const char* LastInvokePath() noexcept { return lastPath; }
+double LastInvokeFirstNumber() noexcept { return lastFirstNumber; }
+
+}  // namespace stubgame

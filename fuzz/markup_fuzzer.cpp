@@ -1,0 +1,44 @@
+// The markup stripper against the pattern itself on short texts (the regex
+// recurses and backtracks, so only up to 24 bytes), and on every text: it only
+// removes, works in place and keeps the text's storage.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "nametext/markup.h"
+
+namespace {
+
+std::string RegexStrip(const std::string& text) {
+  static const std::regex tag("<('[^']*'|'[^']*'|[^''>])*>");
+  return std::regex_replace(text, tag, "");
+}
+
+bool IsSubsequence(const std::string& part, const std::string& whole) {
+  std::size_t i = 0;
+  for (char c : whole)
+    if (i < part.size() && part[i] == c) ++i;
+  return i == part.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::string text = input;
+  const char* storage = text.data();
+  StripMarkup(text);
+
+  if (text.data() != storage || text.size() > input.size() || !IsSubsequence(text, input)) std::abort();
+  if (size <= 24) {
+    const std::string expected = RegexStrip(input);
+    if (text != expected) {
+      std::fprintf(stderr, "StripMarkup gave \"%s\", the pattern \"%s\"\n", text.c_str(), expected.c_str());
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,156 @@
+// The hooks exactly as the game calls them, on the stubbed game: the name
+// hooks through the game's level and name calls, the target-lookup hook
+// through its lookups, casts, actor values and the HUD movie.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+
+#include "config/settings.h"
+#include "counting_allocator.h"
+#include "nametext/name_composer.h"
+#include "nametext/name_hooks.h"
+#include "plugin/host.h"
+#include "stub_game.h"
+#include "support/log.h"
+#include "support/log_capture.h"
+#include "widget/enemy_health_widget_manager.h"
+#include "widget/target_lookup_hook.h"
+#include "widget/ui_task.h"
+#include "widget/widget_state.h"
+
+// Nothing the game or the host calls may let an exception out.
+static_assert(noexcept(NameHookPlain(nullptr)) && noexcept(NameHookMarkup(nullptr)) &&
+              noexcept(NameHookHtmlFlag(0, 0, 0)));
+static_assert(noexcept(TargetLookupHook(nullptr, nullptr)));
+static_assert(noexcept(ComposeEnemyName(nullptr)) && noexcept(Settings.Load()) && noexcept(Settings.Dump()));
+static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) &&
+              noexcept(OnHostMessage(nullptr)) && noexcept(OnDataReady()));
+static_assert(noexcept(std::declval<EnemyHealthWidgetManager&>().HandleMenuEvent(nullptr, nullptr)) &&
+              noexcept(std::declval<EnemyHealthWidgetManager&>().Destroy(0)));
+static_assert(noexcept(std::declval<UIInvokeDelegate_v1&>().Execute()) &&
+              noexcept(std::declval<UIInvokeDelegate_v1&>().Discard()));
+
+namespace {
+
+class Hooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stubgame::Install();
+    stubgame::SetHudMovie(true);
+    Settings.EnemyNameText.clear();
+    TokenizeTemplateLine("<font color='${color}'>${name} Lv.${level}</font>", Settings.EnemyNameText);
+    Settings.LevelDifferenceColor = {{-5, "#00FF00"}, {0, "#FFFFFF"}, {5, "#FF0000"}};
+    Settings.DisplayEnemyHealthNumbers = true;
+    Settings.DisplayCombatTarget = true;
+  }
+};
+
+TEST_F(Hooks, NoHeapUseOnceAnEnemyHasBeenNamed) {
+  GameActor* enemy = stubgame::Enemy().AsActor();
+  StubRef& other = stubgame::Target();  // "Lydia", shorter
+  NameHookMarkup(enemy);                // the first call for this enemy may grow the buffer
+  const std::uint64_t before = HeapAllocations();
+  for (int i = 0; i < 1000; ++i) {
+    NameHookPlain(enemy);
+    NameHookMarkup(enemy);
+    NameHookPlain(other.AsActor());
+  }
+  EXPECT_EQ(HeapAllocations() - before, 0u);
+  EXPECT_STREQ(NameHookPlain(enemy), "Draugr Restless Lord Lv.27");
+
+  // The count is real: a name longer than any before grows the buffer once.
+  StubRef& longer = stubgame::Object();
+  longer.isActor = true;
+  longer.name.assign(4000, 'n');
+  const std::uint64_t beforeLonger = HeapAllocations();
+  NameHookPlain(longer.AsActor());
+  EXPECT_GT(HeapAllocations() - beforeLonger, 0u);
+  longer.isActor = false;
+  EXPECT_STREQ(NameHookMarkup(enemy), "<font color='#FFFFFF'>Draugr Restless Lord Lv.27</font>");
+}
+
+TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
+  widgetReady = true;
+  RefHandle handle = stubgame::kEnemyHandle;
+  GameRef* slot = nullptr;
+  ASSERT_TRUE(TargetLookupHook(&handle, &slot));  // the first call may grow combatTargetName
+  const std::uint64_t invokes = stubgame::MovieInvokeCount();
+  const std::uint64_t before = HeapAllocations();
+  for (int i = 0; i < 1000; ++i) {
+    slot = nullptr;
+    EXPECT_TRUE(TargetLookupHook(&handle, &slot));
+    EXPECT_EQ(slot, stubgame::Enemy().AsRef());
+  }
+  EXPECT_EQ(HeapAllocations() - before, 0u);
+  // Each of them was the update path: UpdateText with the health and the target's name.
+  EXPECT_EQ(stubgame::MovieInvokeCount() - invokes, 1000u);
+  EXPECT_NE(std::string(stubgame::LastInvokePath()).find("widget.UpdateText"), std::string::npos);
+  EXPECT_EQ(stubgame::LastInvokeFirstNumber(), 100.0);
+  EXPECT_EQ(combatTargetName, "Lydia");
+}
+
+// Runs `body` on a thread with a small stack: code that recursed once per
+// character (as the regex reading of the markup pattern does) would overflow it.
+template <class Body>
+void OnSmallStack(Body body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 512 * 1024);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<Body*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST_F(Hooks, HundredThousandCharacterNameAndTemplate) {
+  // The template: a quoted tag holding 100,000 '>' around the name, the level.
+  const std::string quoted(100000, '>');
+  Settings.EnemyNameText.clear();
+  TokenizeTemplateLine("<font face='" + quoted + "'>${name}</font>${level}", Settings.EnemyNameText);
+  // The name: 100,000 characters of text and tags, and a '<' that opens none.
+  std::string name, plainName;
+  while (name.size() < 100000) {
+    name += "<i>ab</i>c";
+    plainName += "abc";
+  }
+  name += "<'";
+  plainName += "<'";
+  StubRef& giant = stubgame::Object();
+  giant.isActor = true;
+  giant.level = 7;
+  giant.name = name;
+
+  std::string plain, marked;
+  OnSmallStack([&] {
+    plain = NameHookPlain(giant.AsActor());
+    marked = NameHookMarkup(giant.AsActor());
+  });
+  EXPECT_EQ(plain, plainName + "7");
+  EXPECT_EQ(marked, "<font face='" + quoted + "'>" + name + "</font>7");
+  giant.isActor = false;
+}
+
+TEST(Log, LongMessagesAreCutAndUserTextIsNeverAFormat) {
+  SetLogEcho(false);
+  ClearCapturedLog();
+  const std::string huge(20000, 'x');
+  LogMessage("%s", huge.c_str());
+  LogMessage("%s", "after");
+  // A key full of conversions goes through "%s" and comes out as written.
+  WidgetStyle style{};
+  ApplyWidgetSection({"%s%n%x%99999d=oops"}, style);
+  const std::vector<CapturedLogLine>& log = CapturedLog();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].text, std::string(8191, 'x'));
+  EXPECT_EQ(log[1].text, "after");
+  EXPECT_EQ(log[2].text, "%s%n%x%99999d : invalid argument");
+  EXPECT_EQ(log[3].text, "   invalid stoi argument");
+  SetLogEcho(true);
+}
+
+}  // namespace
