@@ -10,7 +10,6 @@ target_compile_definitions(orrivane_headers INTERFACE ORRIVANE_VERSION_TEXT="${P
 if(WIN32)
   # One self-contained binary: libstdc++, libgcc and winpthread inside.
   add_link_options(-static -static-libgcc -static-libstdc++)
-  target_compile_options(orrivane_headers INTERFACE -Wno-format)  # ms_printf I64 vs gnu_printf checks
   # GoogleTest from Debian's sources, built with the cross compiler.
   if(NOT TARGET gtest)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
