@@ -18,7 +18,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,8 +151,7 @@ class Assembler {
     return out;
   }
 
-  // --- token helpers over the current statement ---
-  const Token* Peek() const { return pos_ < toks_.size() ? &toks_[pos_] : nullptr; }
+  // --- reading the tokens of the current statement ---
   bool AtEnd() const { return pos_ >= toks_.size(); }
   void ExpectEnd() const {
     if (!AtEnd()) Fail("unexpected '" + toks_[pos_].text + "'");
@@ -199,7 +197,7 @@ class Assembler {
     return v;
   }
 
-  // --- output helpers ---
+  // --- writing bytes ---
   void U8(std::vector<std::uint8_t>& b, unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); }
   void U16(std::vector<std::uint8_t>& b, unsigned v) { U8(b, v & 0xFF); U8(b, (v >> 8) & 0xFF); }
   void U32(std::vector<std::uint8_t>& b, std::uint32_t v) { U16(b, v & 0xFFFF); U16(b, v >> 16); }

@@ -38,8 +38,8 @@ void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
   const std::size_t end = line.size();
   std::size_t pos = 0;
-  while (pos < end) {  // Scan
-    for (;;) {         // Step
+  while (pos < end) {  // each round ends with one literal token
+    for (;;) {         // constructs before it, each a placeholder or nothing
       if (pos == end || line[pos] != '$') {
         // Literal text up to the next '$'; empty when a construct ended the line.
         const std::size_t next = std::min(line.find('$', pos), end);

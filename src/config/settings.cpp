@@ -12,25 +12,19 @@ std::string SettingsRecord::GetIniPath() {
 }
 
 void SettingsRecord::Load() noexcept {
+  // Every key/value section is applied in byte-wise order of its entries.
+  const auto sortedSection = [this](const char* section) {
+    IniEntries entries = ReadIniSection(section, GetIniPath());
+    SortEntriesBytewise(entries);
+    return entries;
+  };
   // Only running out of memory can throw here; the game must not see it, and
   // the record then keeps what was read so far.
   try {
-    IniEntries entries = ReadIniSection("Main", GetIniPath());
-    SortEntriesBytewise(entries);
-    ApplyMainSection(entries, *this);
-
-    entries = ReadIniSection("EnemyHealthNumbers", GetIniPath());
-    SortEntriesBytewise(entries);
-    ApplyWidgetSection(entries, EnemyHealthNumbers);
-
-    entries = ReadIniSection("CombatTarget", GetIniPath());
-    SortEntriesBytewise(entries);
-    ApplyWidgetSection(entries, CombatTarget);
-
-    entries = ReadIniSection("LevelDifferenceColor", GetIniPath());
-    SortEntriesBytewise(entries);
-    ApplyLevelColorSection(entries, *this);
-
+    ApplyMainSection(sortedSection("Main"), *this);
+    ApplyWidgetSection(sortedSection("EnemyHealthNumbers"), EnemyHealthNumbers);
+    ApplyWidgetSection(sortedSection("CombatTarget"), CombatTarget);
+    ApplyLevelColorSection(sortedSection("LevelDifferenceColor"), *this);
     ReadNameTemplate(GetIniPath(), EnemyNameText);
   } catch (...) {
   }

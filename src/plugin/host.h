@@ -1,6 +1,7 @@
 #pragma once
 // The records the SKSE host passes to the plug-in, with the byte positions the
-// plug-in reads. Fields the plug-in never touches are padding here.
+// plug-in reads. Fields the plug-in never touches are named only to keep
+// the layout readable.
 
 #include <cstddef>
 #include <cstdint>
