@@ -9,12 +9,6 @@ bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1a';
 }
 
-std::string_view Trim(std::string_view text) noexcept {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -28,6 +22,12 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) noexcept {
 
 }  // namespace
 
+std::string_view TrimProfileBlanks(std::string_view text) noexcept {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 IniEntries ParseIniSection(std::string_view fileText, std::string_view section) {
   IniEntries entries;
   bool inSection = false;
@@ -38,7 +38,7 @@ IniEntries ParseIniSection(std::string_view fileText, std::string_view section) 
   while (start < fileText.size()) {
     std::size_t lineFeed = fileText.find('\n', start);
     if (lineFeed == std::string_view::npos) lineFeed = fileText.size();
-    const std::string_view line = Trim(fileText.substr(start, lineFeed - start));
+    const std::string_view line = TrimProfileBlanks(fileText.substr(start, lineFeed - start));
     start = lineFeed + 1;
     if (line.empty()) continue;
 
@@ -47,7 +47,7 @@ IniEntries ParseIniSection(std::string_view fileText, std::string_view section) 
     const std::size_t close = line.rfind(']');
     if (line.front() == '[' && close != std::string_view::npos && close > 0) {
       if (inSection) break;  // only the first section of that name counts
-      inSection = SameNameIgnoringCase(Trim(line.substr(1, close - 1)), section);
+      inSection = SameNameIgnoringCase(TrimProfileBlanks(line.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection || line.front() == ';') continue;
@@ -56,9 +56,9 @@ IniEntries ParseIniSection(std::string_view fileText, std::string_view section) 
     if (equals == std::string_view::npos) {
       entries.emplace_back(line);
     } else {
-      std::string entry(Trim(line.substr(0, equals)));
+      std::string entry(TrimProfileBlanks(line.substr(0, equals)));
       entry += '=';
-      entry += Trim(line.substr(equals + 1));
+      entry += TrimProfileBlanks(line.substr(equals + 1));
       entries.push_back(std::move(entry));
     }
   }

@@ -72,6 +72,10 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path);
 // compares the two), short of its 32,768-byte limit.
 IniEntries ParseIniSection(std::string_view fileText, std::string_view section);
 
+// The text without the blanks the profile reader trims around lines, keys and
+// values (ASCII white space and, as Wine's reader does, Ctrl-Z).
+std::string_view TrimProfileBlanks(std::string_view text) noexcept;
+
 // --- The rules applied to the entries ---------------------------------------
 
 // Ascending byte-wise order: unsigned bytes over the common length, then the

@@ -12,15 +12,9 @@ namespace {
 constexpr std::string_view kTemplateHeader = "[EnemyNameText]";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view Trim(std::string_view text) noexcept {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+// Blanks as the plug-in's profile reader trims them.
+std::string_view Trim(std::string_view text) noexcept { return TrimProfileBlanks(text); }
+bool IsBlank(char c) noexcept { return TrimProfileBlanks(std::string_view(&c, 1)).empty(); }
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
