@@ -6,12 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/host.h"
 #include "widget/ui_value.h"
 
 std::uintptr_t ModuleBase = 0;
-// The host's task interface, which only the widget loader uses; no host here.
-TaskInterface* taskInterface = nullptr;
 
 namespace {
 
@@ -56,7 +53,7 @@ StubRef* ActorOfValues(void* values) noexcept {
   return reinterpret_cast<StubRef*>(static_cast<unsigned char*>(values) - game::field::ActorValues);
 }
 float CurrentValueStub(void* values, std::uint32_t) { return ActorOfValues(values)->health; }
-float SecondValueStub(void* values, std::uint32_t) { return ActorOfValues(values)->secondHealth; }
+float SecondValueStub(void* values, std::uint32_t) { return ActorOfValues(values)->secondHealthFigure; }
 
 void* HashStub(std::uint32_t* hash, const char*) {
   *hash = 0;  // a one-bucket table
@@ -77,14 +74,14 @@ bool MovieInvokeStub(MovieView*, const char* path, UIValue*, const UIValue* argu
 void* refTable[2] = {nullptr, reinterpret_cast<void*>(&FreeRefStub)};
 void* actorValueTable[3] = {nullptr, reinterpret_cast<void*>(&CurrentValueStub),
                             reinterpret_cast<void*>(&SecondValueStub)};
-void* movieTable[game::field::MovieInvokeEntry + 1] = {};
+void* movieTable[game::vtable::MovieInvoke + 1] = {};
 
 // ---- the menu registry, its table and the HUD's movie -----------------------
 
 alignas(16) unsigned char registry[0x200];
 alignas(16) unsigned char stringTable[0x100];
-alignas(16) unsigned char menuEntries[game::field::MenuEntrySize];
-alignas(16) unsigned char chainEnd[game::field::MenuEntrySize];
+game::MenuTableEntry menuEntries[1];
+game::MenuTableEntry chainEnd;
 alignas(16) unsigned char hudMenu[0x40];
 alignas(16) unsigned char hudMovie[0x40];
 const char hudMenuName[] = "HUD Menu";
@@ -148,15 +145,13 @@ void Install() {
   WriteGlobal(at::PlayerRef, player.AsActor());
   WriteGlobal(at::InvalidRefHandle, kInvalidHandle);
 
-  movieTable[game::field::MovieInvokeEntry] = reinterpret_cast<void*>(&MovieInvokeStub);
+  movieTable[game::vtable::MovieInvoke] = reinterpret_cast<void*>(&MovieInvokeStub);
   game::Field<void**>(hudMovie, 0) = movieTable;
   game::Field<InternedString>(stringTable, game::field::HudMenuName) = InternedString{hudMenuName};
   game::Field<std::uint32_t>(registry, game::field::MenuTableSize) = 1;
-  game::Field<unsigned char*>(registry, game::field::MenuTableEnd) = chainEnd;
-  game::Field<unsigned char*>(registry, game::field::MenuTableEntries) = menuEntries;
-  game::Field<const char*>(menuEntries, game::field::MenuEntryKey) = hudMenuName;
-  game::Field<unsigned char*>(menuEntries, game::field::MenuEntryMenu) = hudMenu;
-  game::Field<unsigned char*>(menuEntries, game::field::MenuEntryNext) = chainEnd;
+  game::Field<game::MenuTableEntry*>(registry, game::field::MenuTableEnd) = &chainEnd;
+  game::Field<game::MenuTableEntry*>(registry, game::field::MenuTableEntries) = menuEntries;
+  menuEntries[0] = {hudMenuName, reinterpret_cast<MenuObject*>(hudMenu), 0, &chainEnd};
   WriteGlobal(at::MenuRegistry, static_cast<void*>(registry));
   WriteGlobal(at::UIStringTable, static_cast<void*>(stringTable));
   SetHudMovie(true);

@@ -17,7 +17,7 @@ struct StubRef {
   bool isActor = true;
   std::uint16_t level = 1;
   float health = 100.0f;
-  float secondHealth = 50.0f;
+  float secondHealthFigure = 50.0f;
   std::string name;
 
   GameRef* AsRef() noexcept { return reinterpret_cast<GameRef*>(this); }

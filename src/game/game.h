@@ -8,6 +8,7 @@
 // function), a game bool is the low byte of the return register, and
 // virtual-table entries count from 0.
 
+#include <cstddef>
 #include <cstdint>
 
 struct UIValue;  // widget/ui_value.h
@@ -61,29 +62,47 @@ inline constexpr std::uintptr_t UIValueRelease = 0xECB0E0;
 inline constexpr std::uintptr_t SiteCCallee = 0xECCCF0;
 }  // namespace offset
 
-// Byte positions inside the game's objects.
+// Byte positions of fields inside the game's objects.
 namespace field {
 inline constexpr std::uintptr_t RefHandleObject = 0x20;    // GameRef: sub-object whose table frees it
-inline constexpr std::uintptr_t RefCount = 0x28;           // GameRef: 32-bit count word, low 10 bits
-inline constexpr std::uint32_t RefCountMask = 0x3FF;
-inline constexpr unsigned RefFreeEntry = 1;                // entry of the sub-object's table
+inline constexpr std::uintptr_t RefCount = 0x28;           // GameRef: 32-bit count word (low 10 bits)
 inline constexpr std::uintptr_t ActorValues = 0xB0;        // GameActor: actor-value interface
-inline constexpr unsigned ActorValueCurrent = 1;           // entries of that interface
-inline constexpr unsigned ActorValueSecond = 2;
-inline constexpr std::uint32_t HealthActorValue = 24;
 inline constexpr std::uintptr_t CombatTargetHandle = 0xFC; // GameActor: RefHandle
-inline constexpr std::uintptr_t MenuEventSourceAt = 0x08;  // MenuRegistry
+inline constexpr std::uintptr_t MenuEventSourceAt = 0x08;  // MenuRegistry: its event source, in place
 inline constexpr std::uintptr_t MenuTableSize = 0x134;     // MenuRegistry: 32-bit bucket count
 inline constexpr std::uintptr_t MenuTableEnd = 0x140;      // MenuRegistry: end-of-chain marker
-inline constexpr std::uintptr_t MenuTableEntries = 0x150;  // MenuRegistry: entry array
-inline constexpr std::uintptr_t MenuEntryKey = 0x00;       // 32-byte menu table entry
-inline constexpr std::uintptr_t MenuEntryMenu = 0x08;
-inline constexpr std::uintptr_t MenuEntryNext = 0x18;
-inline constexpr std::uintptr_t MenuEntrySize = 0x20;
+inline constexpr std::uintptr_t MenuTableEntries = 0x150;  // MenuRegistry: MenuTableEntry array
 inline constexpr std::uintptr_t HudMenuName = 0xA0;        // UIStringTable: InternedString
 inline constexpr std::uintptr_t MenuMovieView = 0x10;      // MenuObject: MovieView pointer
-inline constexpr unsigned MovieInvokeEntry = 23;           // MovieView table, byte 0xB8
 }  // namespace field
+
+// Entries of the virtual tables the plug-in calls through, counted from 0.
+namespace vtable {
+inline constexpr unsigned FreeRef = 1;             // GameRef's sub-object at RefHandleObject: frees the object
+inline constexpr unsigned CurrentActorValue = 1;   // actor-value interface: the value now
+inline constexpr unsigned SecondHealthFigure = 2;  // actor-value interface: the widget's second figure
+inline constexpr unsigned MovieInvoke = 23;        // MovieView: the ActionScript call (byte 0xB8)
+}  // namespace vtable
+
+// Actor-value ids, the argument of the actor-value entries.
+namespace actor_value {
+inline constexpr std::uint32_t Health = 24;
+}  // namespace actor_value
+
+// The bits of the count word at field::RefCount that count references.
+inline constexpr std::uint32_t kRefCountMask = 0x3FF;
+
+// One 32-byte entry of the menu table inside MenuRegistry: a chained hash
+// whose buckets are the array at field::MenuTableEntries.
+struct MenuTableEntry {
+  const char* key;        // 00: the handle of the menu's InternedString
+  MenuObject* menu;       // 08
+  std::uint64_t unread;   // 10
+  MenuTableEntry* next;   // 18: null in an empty bucket; the table's end marker after a chain's last entry
+};
+static_assert(sizeof(MenuTableEntry) == 0x20);
+static_assert(offsetof(MenuTableEntry, menu) == 0x08);
+static_assert(offsetof(MenuTableEntry, next) == 0x18);
 
 // The address of a game function or global.
 inline std::uintptr_t Address(std::uintptr_t offset) noexcept { return ModuleBase + offset; }
@@ -127,9 +146,9 @@ inline bool ResolveRefHandle(RefHandle* handle, GameRef** slot) noexcept {
 inline void ReleaseRef(GameRef* ref) noexcept {
   auto* count = &Field<std::uint32_t>(ref, field::RefCount);
   const std::uint32_t left = __atomic_sub_fetch(count, 1u, __ATOMIC_SEQ_CST);
-  if ((left & field::RefCountMask) == 0) {
+  if ((left & kRefCountMask) == 0) {
     void* owner = &Field<char>(ref, field::RefHandleObject);
-    VirtualEntry<void (*)(void*)>(owner, field::RefFreeEntry)(owner);
+    VirtualEntry<void (*)(void*)>(owner, vtable::FreeRef)(owner);
   }
 }
 
@@ -143,10 +162,10 @@ inline GameActor* CastToActor(GameRef* ref) noexcept {
 
 inline float ActorValue(GameActor* actor, unsigned entry) noexcept {
   void* values = &Field<char>(actor, field::ActorValues);
-  return VirtualEntry<float (*)(void*, std::uint32_t)>(values, entry)(values, field::HealthActorValue);
+  return VirtualEntry<float (*)(void*, std::uint32_t)>(values, entry)(values, actor_value::Health);
 }
-inline float ActorHealth(GameActor* actor) noexcept { return ActorValue(actor, field::ActorValueCurrent); }
-inline float ActorSecondHealthFigure(GameActor* actor) noexcept { return ActorValue(actor, field::ActorValueSecond); }
+inline float ActorHealth(GameActor* actor) noexcept { return ActorValue(actor, vtable::CurrentActorValue); }
+inline float ActorSecondHealthFigure(GameActor* actor) noexcept { return ActorValue(actor, vtable::SecondHealthFigure); }
 
 inline RefHandle CombatTargetHandle(GameActor* actor) noexcept { return Field<RefHandle>(actor, field::CombatTargetHandle); }
 
@@ -184,20 +203,22 @@ inline std::uint32_t HashInternedString(const char* key) noexcept {
   return hash;
 }
 
-// The menu table inside the registry: a chained hash of 32-byte entries.
-inline char* MenuTableEntries(MenuRegistry* registry) noexcept { return Field<char*>(registry, field::MenuTableEntries); }
+// The menu table inside the registry: its bucket array, its bucket count (a
+// power of two) and the marker that ends every chain.
+inline MenuTableEntry* MenuTableEntries(MenuRegistry* registry) noexcept {
+  return Field<MenuTableEntry*>(registry, field::MenuTableEntries);
+}
 inline std::uint32_t MenuTableSize(MenuRegistry* registry) noexcept { return Field<std::uint32_t>(registry, field::MenuTableSize); }
-inline char* MenuTableEnd(MenuRegistry* registry) noexcept { return Field<char*>(registry, field::MenuTableEnd); }
-inline const char* MenuEntryKey(const char* entry) noexcept { return Field<const char*>(entry, field::MenuEntryKey); }
-inline MenuObject* MenuEntryMenu(const char* entry) noexcept { return Field<MenuObject*>(entry, field::MenuEntryMenu); }
-inline char* MenuEntryNext(const char* entry) noexcept { return Field<char*>(entry, field::MenuEntryNext); }
+inline const MenuTableEntry* MenuTableEnd(MenuRegistry* registry) noexcept {
+  return Field<const MenuTableEntry*>(registry, field::MenuTableEnd);
+}
 
 inline MovieView* MovieViewOf(MenuObject* menu) noexcept { return Field<MovieView*>(menu, field::MenuMovieView); }
 
 inline void MovieInvoke(MovieView* movie, const char* path, UIValue* result, const UIValue* arguments,
                         std::uint32_t count) noexcept {
   using Fn = bool (*)(MovieView*, const char*, UIValue*, const UIValue*, std::uint32_t);
-  VirtualEntry<Fn>(movie, field::MovieInvokeEntry)(movie, path, result, arguments, count);
+  VirtualEntry<Fn>(movie, vtable::MovieInvoke)(movie, path, result, arguments, count);
 }
 
 inline void UIValueAddRef(void* owner, UIValue* value, std::uint64_t payload) noexcept {
@@ -222,7 +243,3 @@ struct GameAddress {
   operator std::uintptr_t() const noexcept { return value; }
   std::uintptr_t value;
 };
-
-// The four hook sites: each the first byte of a 5-byte call in the HUD's
-// enemy-bar code.
-extern const GameAddress SiteA, SiteB, SiteC, SiteD;

@@ -11,8 +11,3 @@ struct ModuleBaseInit {
 };
 ORRIVANE_INIT_MODULE_BASE const ModuleBaseInit moduleBaseInit;
 }  // namespace
-
-ORRIVANE_INIT_GLOBALS const GameAddress SiteA(game::offset::SiteA);
-ORRIVANE_INIT_GLOBALS const GameAddress SiteB(game::offset::SiteB);
-ORRIVANE_INIT_GLOBALS const GameAddress SiteC(game::offset::SiteC);
-ORRIVANE_INIT_GLOBALS const GameAddress SiteD(game::offset::SiteD);

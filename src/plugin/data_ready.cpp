@@ -1,20 +1,12 @@
-// Start-up once the game's data is loaded: trampolines, settings, patches and
-// the widget loader, in that order.
+// Start-up once the game's data is loaded: trampolines, settings, then each
+// enabled feature patches its sites, in that order. The first feature installed
+// takes the first jump slot.
 #include "config/settings.h"
-#include "game/game.h"
-#include "nametext/name_hooks.h"
+#include "nametext/install.h"
 #include "plugin/host.h"
 #include "support/branch_trampoline.h"
 #include "support/log.h"
-#include "widget/target_lookup_hook.h"
-#include "widget/widget_manager.h"
-
-namespace {
-template <class Fn>
-std::uintptr_t AddressOf(Fn* fn) noexcept {
-  return reinterpret_cast<std::uintptr_t>(fn);
-}
-}  // namespace
+#include "widget/install.h"
 
 void OnDataReady() noexcept {
   if (!branchTrampoline.AllocateNearImage()) {
@@ -29,16 +21,6 @@ void OnDataReady() noexcept {
   Settings.Load();
   Settings.Dump();
 
-  if (Settings.Orrivane) {
-    branchTrampoline.RedirectCall(SiteA, AddressOf(NameHookPlain));
-    branchTrampoline.RedirectCall(SiteB, AddressOf(NameHookMarkup));
-    branchTrampoline.RedirectCall(SiteC, AddressOf(NameHookHtmlFlag));
-  }
-
-  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) {
-    MenuRegistry* registry = game::GetMenuRegistry();
-    if (registry == nullptr) return;
-    branchTrampoline.RedirectCall(SiteD, AddressOf(TargetLookupHook));
-    game::AddMenuEventSink(game::MenuEventSourceOf(registry), WidgetManagerInstance());
-  }
+  if (Settings.Orrivane) nametext::Install(branchTrampoline);
+  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) widget::Install(branchTrampoline, taskInterface);
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct TaskInterface;  // widget/ui_task.h: the widget queues its UI tasks on it
+
 struct HostMessage {
   const char* sender;          // 00
   std::uint32_t type;          // 08
@@ -42,13 +44,6 @@ struct MessagingInterface {
   bool (*AddListener)(std::uint32_t handle, const char* sender, HostListener fn);  // 08
 };
 static_assert(offsetof(MessagingInterface, AddListener) == 8);
-
-struct TaskInterface {
-  std::uint32_t interfaceVersion;     // 00
-  void* AddTask;                      // 08, not used
-  void (*QueueUITask)(void* task);    // 10: takes a UIDelegate_v1, owned by the host from then on
-};
-static_assert(offsetof(TaskInterface, QueueUITask) == 16);
 
 inline constexpr std::uint32_t kRuntimeVersion_1_5_97 = 0x01050610;
 inline constexpr std::uint32_t kMessagingInterfaceId = 5;

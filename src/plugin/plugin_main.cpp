@@ -1,6 +1,7 @@
 // The two exports the SKSE host calls, and the listener for its messages.
 #include "plugin/host.h"
 #include "support/log.h"
+#include "widget/ui_task.h"
 
 std::uint32_t pluginHandle = 0xFFFFFFFF;
 MessagingInterface* messagingInterface = nullptr;

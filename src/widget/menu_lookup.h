@@ -14,19 +14,18 @@ MovieView* GetHudMovie() noexcept;
 template <class Hash>
 MenuObject* FindMenu(MenuRegistry* registry, const InternedString* key, Hash&& hash) noexcept {
   const char* const wanted = key->handle;
-  const char* const entries = game::MenuTableEntries(registry);
+  const game::MenuTableEntry* const entries = game::MenuTableEntries(registry);
   if (wanted == nullptr || entries == nullptr) return nullptr;
   const std::uint32_t size = game::MenuTableSize(registry);
   if (size == 0) return nullptr;
 
-  const std::uint32_t index = hash(wanted) & (size - 1);
-  const char* entry = entries + std::uintptr_t{index} * game::field::MenuEntrySize;
-  if (game::MenuEntryNext(entry) == nullptr) return nullptr;  // an empty bucket
+  const game::MenuTableEntry* entry = &entries[hash(wanted) & (size - 1)];
+  if (entry->next == nullptr) return nullptr;  // an empty bucket
 
-  const char* const end = game::MenuTableEnd(registry);
+  const game::MenuTableEntry* const end = game::MenuTableEnd(registry);
   for (;;) {
-    if (game::MenuEntryKey(entry) == wanted) return game::MenuEntryMenu(entry);
-    entry = game::MenuEntryNext(entry);
+    if (entry->key == wanted) return entry->menu;
+    entry = entry->next;
     if (entry == end || entry == nullptr) return nullptr;
   }
 }

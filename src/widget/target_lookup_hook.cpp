@@ -79,11 +79,11 @@ void UpdateWidget(GameRef* ref) noexcept {
   const double first = Settings.DisplayEnemyHealthNumbers ? static_cast<double>(health) : -1.0;
   combatTargetName.clear();
   if (Settings.DisplayCombatTarget) ReadCombatTargetName(actor);
-  const double second = game::ActorSecondHealthFigure(actor);
+  const double secondHealthFigure = game::ActorSecondHealthFigure(actor);
 
   UIValue values[3];
   values[0].MakeNumber(first);
-  values[1].MakeNumber(second);
+  values[1].MakeNumber(secondHealthFigure);
   values[2].MakeText(combatTargetName.c_str());
   game::MovieInvoke(movie, kUpdateTextPath, nullptr, values, 3);
   numbersShown = true;

@@ -21,6 +21,14 @@ class UIDelegate_v1 {
   ~UIDelegate_v1() = default;
 };
 
+// The host's task interface record, as the host hands it out at query time.
+struct TaskInterface {
+  std::uint32_t interfaceVersion;     // 00
+  void* AddTask;                      // 08, not used
+  void (*QueueUITask)(void* task);    // 10: takes a UIDelegate_v1, owned by the host from then on
+};
+static_assert(offsetof(TaskInterface, QueueUITask) == 16);
+
 // Calls `targetPath` on the movie of the menu `menuName` with `argumentList`.
 class UIInvokeDelegate_v1 final : public UIDelegate_v1 {
  public:

@@ -2,13 +2,13 @@
 #include "widget/enemy_health_widget_manager.h"
 
 #include "game/game.h"
-#include "plugin/host.h"
 #include "support/log.h"
 #include "widget/ui_task.h"
 #include "widget/ui_value.h"
 #include "widget/widget_state.h"
 
 std::atomic<std::int32_t> widgetStage{0};
+TaskInterface* widgetTaskInterface = nullptr;
 
 namespace {
 // Constant-initialised: the sink is valid from library load, before any
@@ -41,8 +41,8 @@ bool QueueWidgetLoad() noexcept {
     return false;
   }
   // From here on the host owns the tasks.
-  taskInterface->QueueUITask(static_cast<UIDelegate_v1*>(createClip));
-  taskInterface->QueueUITask(static_cast<UIDelegate_v1*>(loadMovie));
+  widgetTaskInterface->QueueUITask(static_cast<UIDelegate_v1*>(createClip));
+  widgetTaskInterface->QueueUITask(static_cast<UIDelegate_v1*>(loadMovie));
   return true;
 }
 }  // namespace

@@ -2,6 +2,11 @@
 // The menu open/close sink that loads the widget movie into the HUD once.
 
 class EnemyHealthWidgetManager;
+struct TaskInterface;
+
+// The host's UI-task queue the loader queues its two tasks on; set by
+// widget::Install before the sink is registered.
+extern TaskInterface* widgetTaskInterface;
 
 // The one static instance, the sink registered with the game at data ready.
 EnemyHealthWidgetManager* WidgetManagerInstance() noexcept;

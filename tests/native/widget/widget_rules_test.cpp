@@ -128,7 +128,7 @@ struct FakeMovie {
   void* entries[24];
   FakeMovie() : table(entries) {
     for (void*& e : entries) e = nullptr;
-    entries[game::field::MovieInvokeEntry] = reinterpret_cast<void*>(&RecordInvoke);
+    entries[game::vtable::MovieInvoke] = reinterpret_cast<void*>(&RecordInvoke);
   }
 };
 
@@ -209,7 +209,7 @@ struct FakeRegistry {
     void* unread;
     Entry* next;
   };
-  static_assert(sizeof(Entry) == game::field::MenuEntrySize);
+  static_assert(sizeof(Entry) == sizeof(game::MenuTableEntry));
   Entry entries[8] = {};
   Entry chain[3] = {};
   Entry end = {};

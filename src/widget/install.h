@@ -1,0 +1,17 @@
+#pragma once
+// The health widget, as start-up sees it: one call patches site D and
+// registers the widget loader with the game's menu events.
+
+class BranchTrampoline;
+struct TaskInterface;
+
+namespace widget {
+
+// With the game's MenuRegistry in place: redirects site D through
+// `trampoline`'s next jump slot to TargetLookupHook and registers the widget
+// loader for menu open/close events; the loader queues its UI tasks on
+// `tasks`. Without a registry it does nothing and logs nothing: the game runs
+// without the widget.
+void Install(BranchTrampoline& trampoline, TaskInterface* tasks) noexcept;
+
+}  // namespace widget
