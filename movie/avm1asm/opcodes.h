@@ -8,7 +8,8 @@
 
 namespace avm1asm {
 
-// Actions with a payload; codes from 0x80 up carry a 16-bit length.
+// The actions the assembler writes by code; from 0x80 up an action carries a
+// 16-bit payload length.
 enum ActionCode : std::uint8_t {
   kActionEnd = 0x00,
   kActionStoreRegister = 0x87,
