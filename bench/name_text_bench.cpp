@@ -11,6 +11,7 @@
 
 #include "bench_common.h"
 #include "config/settings.h"
+#include "markup_reference.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"
 #include "stub_game.h"
@@ -50,8 +51,8 @@ void BM_ReferenceRegexStrip(benchmark::State& state) {
   GameActor* enemy = TypicalEnemy();
   for (auto _ : state) {
     ComposeEnemyName(enemy);
-    const std::regex markup("<('[^']*'|'[^']*'|[^''>])*>");
-    composedName = std::regex_replace(composedName, markup, "");
+    const std::regex markup(reference::kMarkupTagPattern);
+    composedName = reference::RegexStripMarkup(composedName, markup);
     benchmark::DoNotOptimize(composedName.c_str());
   }
   if (composedName != "Draugr Restless Lord Lv.27") state.SkipWithError("the reference strips wrongly");

@@ -8,14 +8,10 @@
 #include <regex>
 #include <string>
 
+#include "markup_reference.h"
 #include "nametext/markup.h"
 
 namespace {
-
-std::string RegexStrip(const std::string& text) {
-  static const std::regex tag("<('[^']*'|'[^']*'|[^''>])*>");
-  return std::regex_replace(text, tag, "");
-}
 
 bool IsSubsequence(const std::string& part, const std::string& whole) {
   std::size_t i = 0;
@@ -34,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (text.data() != storage || text.size() > input.size() || !IsSubsequence(text, input)) std::abort();
   if (size <= 24) {
-    const std::string expected = RegexStrip(input);
+    const std::string expected = reference::RegexStripMarkup(input);
     if (text != expected) {
       std::fprintf(stderr, "StripMarkup gave \"%s\", the pattern \"%s\"\n", text.c_str(), expected.c_str());
       std::abort();

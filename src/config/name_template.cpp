@@ -20,6 +20,7 @@ bool ReadTextLine(std::istream& in, std::string& line) {
 
 }  // namespace
 
+// Fixed text: the "[EnemyNameText]" header as players write it.
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
   std::ifstream file(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return;
@@ -53,9 +54,10 @@ void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
       const std::size_t close = line.find('}', pos);
       if (close == std::string_view::npos) continue;  // unclosed: the rest is text
       const std::string_view name = line.substr(pos, close - pos);
-      if (name == "level") tokens.emplace_back("$1");
-      else if (name == "name") tokens.emplace_back("$2");
-      else if (name == "color") tokens.emplace_back("$3");
+      // Fixed text: the placeholders players write in Orrivane.ini.
+      if (name == "level") tokens.emplace_back(kLevelPlaceholder);
+      else if (name == "name") tokens.emplace_back(kNamePlaceholder);
+      else if (name == "color") tokens.emplace_back(kColorPlaceholder);
       pos = close + 1;
     }
   }

@@ -6,6 +6,8 @@
 
 ORRIVANE_INIT_GLOBALS SettingsRecord Settings;
 
+// Fixed text: the settings file's name and its section names, as players'
+// files and the shipped Orrivane.ini have them.
 std::string SettingsRecord::GetIniPath() {
   if (IniPath.empty()) IniPath = PluginsFolder() + "Orrivane.ini";
   return IniPath;
@@ -30,6 +32,9 @@ void SettingsRecord::Load() noexcept {
   }
 }
 
+// Fixed text, the whole dump: every line, label and run of blanks. Players
+// read it, the settings preview reproduces it, and the tests compare it line
+// by line (tests/shared/default_dump.h). Do not reword or respace it.
 namespace {
 void DumpWidgetStyle(const WidgetStyle& style) noexcept {
   LogMessage("   OffsetX  =  %d", style.OffsetX);
@@ -54,16 +59,12 @@ void SettingsRecord::Dump() const noexcept {
   LogMessage("   default  =  %s", DefaultColor.c_str());
   LogMessage("EnemyNameText");
   for (const std::string& token : EnemyNameText) {
-    if (!token.empty() && token[0] == '$') {
-      // A placeholder, told apart by its last character.
-      switch (token.back()) {
-        case '1': LogMessage("   ${level}"); break;
-        case '2': LogMessage("   ${name}"); break;
-        case '3': LogMessage("   ${color}"); break;
-        default: break;
-      }
-    } else {
-      LogMessage("   %s", token.c_str());
+    switch (KindOfToken(token)) {
+      case TokenKind::kLiteral: LogMessage("   %s", token.c_str()); break;
+      case TokenKind::kLevel: LogMessage("   ${level}"); break;
+      case TokenKind::kName: LogMessage("   ${name}"); break;
+      case TokenKind::kColor: LogMessage("   ${color}"); break;
+      case TokenKind::kNothing: break;
     }
   }
 }

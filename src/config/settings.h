@@ -22,11 +22,31 @@ struct WidgetStyle {
 using LevelColorTable = std::map<std::int32_t, std::string>;
 
 // Tokens of the name template: literal text (never containing '$', possibly
-// empty) or one of the placeholders "$1" (level), "$2" (name), "$3" (colour).
+// empty) or one of the placeholders below.
 using NameTemplate = std::vector<std::string>;
 
+// The placeholders the template reader makes of ${level}, ${name}, ${color}.
+inline constexpr char kLevelPlaceholder[] = "$1";
+inline constexpr char kNamePlaceholder[] = "$2";
+inline constexpr char kColorPlaceholder[] = "$3";
+
+// What a token stands for. A token beginning with '$' is a placeholder, told
+// apart by its last character; with any other last character it stands for
+// nothing (the reader never makes such a token).
+enum class TokenKind { kLiteral, kLevel, kName, kColor, kNothing };
+
+inline TokenKind KindOfToken(const std::string& token) noexcept {
+  if (token.empty() || token.front() != '$') return TokenKind::kLiteral;
+  switch (token.back()) {
+    case '1': return TokenKind::kLevel;
+    case '2': return TokenKind::kName;
+    case '3': return TokenKind::kColor;
+    default: return TokenKind::kNothing;
+  }
+}
+
 struct SettingsRecord {
-  bool Orrivane = true;  // the enemy name text
+  bool Orrivane = true;  // the switch of the enemy name text: sites A, B and C ([Main] key "orrivane")
   bool DisplayEnemyHealthNumbers = true;
   bool DisplayCombatTarget = false;
   WidgetStyle EnemyHealthNumbers{0, 30, 100, 0xFFFFFF};

@@ -26,6 +26,7 @@ std::string GameFolder() {
   return std::string();
 }
 
+// Fixed text: where the game's script extender keeps its plug-ins.
 std::string PluginsFolder() { return GameFolder() + "data\\SKSE\\Plugins\\"; }
 
 IniEntries ReadIniSection(const std::string& section, const std::string& path) {

@@ -103,6 +103,9 @@ std::int32_t ParseLevelDifference(std::string_view key) noexcept {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX));
 }
 
+// Fixed text, here and in the two sections below: the keys are what players
+// write in Orrivane.ini (matched lower-cased), and the log lines are what
+// they and the tests read. Do not reword any of them.
 void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record) {
   std::vector<std::string> pieces;
   std::string key;

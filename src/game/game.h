@@ -37,10 +37,12 @@ namespace game {
 
 // Offsets from ModuleBase.
 namespace offset {
-inline constexpr std::uintptr_t SiteA = 0x88273B;  // name of the enemy bar, plain text
-inline constexpr std::uintptr_t SiteB = 0x882781;  // name of the enemy bar, with markup
-inline constexpr std::uintptr_t SiteC = 0x8827F1;  // sets the bar's text, with an html flag
-inline constexpr std::uintptr_t SiteD = 0x882564;  // looks the enemy up by its handle
+// The four hook sites, each a 5-byte call in the HUD's enemy-bar update,
+// which runs them in the order D, then A or B, then C:
+inline constexpr std::uintptr_t SiteD = 0x882564;  // D: looks the enemy up by its RefHandle
+inline constexpr std::uintptr_t SiteA = 0x88273B;  // A: fetches the enemy's name as plain text
+inline constexpr std::uintptr_t SiteB = 0x882781;  // B: fetches the enemy's name, markup allowed
+inline constexpr std::uintptr_t SiteC = 0x8827F1;  // C: sets the bar's name text; last argument: render as html
 
 inline constexpr std::uintptr_t PlayerRef = 0x2F26EF8;
 inline constexpr std::uintptr_t ActorLevel = 0x5D62E0;
@@ -230,9 +232,13 @@ inline void UIValueRelease(void* owner, UIValue* value, std::uint64_t payload) n
 
 // ---- the callee behind site C -----------------------------------------------
 
-inline std::uint64_t SiteCCallee(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool html) noexcept {
+// The game function site C calls: sets the enemy bar's name text, rendered as
+// html when `html` is true. The first three arguments are the site's own; the
+// plug-in never reads them and passes them on bit for bit.
+inline std::uint64_t SiteCCallee(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3,
+                                 bool html) noexcept {
   using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
-  return reinterpret_cast<Fn>(Address(offset::SiteCCallee))(a, b, c, html);
+  return reinterpret_cast<Fn>(Address(offset::SiteCCallee))(siteArg1, siteArg2, siteArg3, html);
 }
 
 }  // namespace game

@@ -8,6 +8,8 @@
 #include "support/init_order.h"
 
 namespace {
+// The sites' addresses, computed at library initialisation (game/game.h says
+// what each call is).
 ORRIVANE_INIT_GLOBALS const GameAddress SiteA(game::offset::SiteA);
 ORRIVANE_INIT_GLOBALS const GameAddress SiteB(game::offset::SiteB);
 ORRIVANE_INIT_GLOBALS const GameAddress SiteC(game::offset::SiteC);

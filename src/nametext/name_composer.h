@@ -1,7 +1,7 @@
 #pragma once
 // The text the HUD's enemy bar shows in place of the enemy's name, built from
-// the player's template: literal pieces, the enemy's level ("$1"), its name
-// ("$2") and a colour chosen by how far its level lies from the player's ("$3").
+// the player's template: literal pieces, the enemy's level, its name and a
+// colour chosen by how far its level lies from the player's.
 
 #include <cstdint>
 #include <cstring>
@@ -40,27 +40,25 @@ void ComposeName(std::string& out, const NameTemplate& tokens, const LevelColorT
                  const std::string& defaultColor, Enemy& enemy) {
   out.clear();
   for (const std::string& token : tokens) {
-    if (token.empty() || token.front() != '$') {
-      out += token;
-      continue;
-    }
-    // A placeholder is told by its last character; any other adds nothing.
-    switch (token.back()) {
-      case '1':
+    switch (KindOfToken(token)) {
+      case TokenKind::kLiteral:
+        out += token;
+        break;
+      case TokenKind::kLevel:
         AppendLevel(out, enemy.EnemyLevel());
         break;
-      case '2': {
+      case TokenKind::kName: {
         const char* name = enemy.Name();
         out.append(name, std::strlen(name));
         break;
       }
-      case '3': {
+      case TokenKind::kColor: {
         const std::int32_t enemyLevel = enemy.EnemyLevel();
         const std::int32_t playerLevel = enemy.PlayerLevel();
         out += ChooseColor(table, defaultColor, enemyLevel - playerLevel);
         break;
       }
-      default:
+      case TokenKind::kNothing:
         break;
     }
   }

@@ -3,6 +3,6 @@
 #include "game/game.h"
 #include "nametext/name_hooks.h"
 
-std::uint64_t NameHookHtmlFlag(std::uint64_t a, std::uint64_t b, std::uint64_t c) noexcept {
-  return game::SiteCCallee(a, b, c, true);
+std::uint64_t NameHookHtmlFlag(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3) noexcept {
+  return game::SiteCCallee(siteArg1, siteArg2, siteArg3, true);
 }

@@ -10,5 +10,6 @@ struct GameActor;
 const char* NameHookPlain(GameActor* enemy) noexcept;
 // Site B: the composed name as it is.
 const char* NameHookMarkup(GameActor* enemy) noexcept;
-// Site C: the game's own call, with its last argument forced to true.
-std::uint64_t NameHookHtmlFlag(std::uint64_t a, std::uint64_t b, std::uint64_t c) noexcept;
+// Site C: the game's own call (SiteCCallee), its three arguments passed on
+// untouched and its html flag forced to true.
+std::uint64_t NameHookHtmlFlag(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3) noexcept;

@@ -8,6 +8,7 @@
 #include "support/log.h"
 #include "widget/install.h"
 
+// Fixed text: the two error lines, which players' logs and the tests read.
 void OnDataReady() noexcept {
   if (!branchTrampoline.AllocateNearImage()) {
     LogError("couldn't create branch trampoline. this is fatal. skipping remainder of init process.");

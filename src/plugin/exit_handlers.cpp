@@ -10,6 +10,8 @@
 
 namespace {
 void CloseLogAtExit() { CloseLog(); }
+// Does nothing on purpose: it stands, in this order, for the static sink's
+// destructor, which owns nothing and leaves the sink valid for late events.
 void DestroyWidgetManagerAtExit() { DestroyWidgetManager(); }
 void ReleaseBranchTrampolineAtExit() { branchTrampoline.ReleaseBlock(); }
 void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }

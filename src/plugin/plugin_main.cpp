@@ -7,12 +7,31 @@ std::uint32_t pluginHandle = 0xFFFFFFFF;
 MessagingInterface* messagingInterface = nullptr;
 TaskInterface* taskInterface = nullptr;
 
+// Fixed text, the name and every log line below: the host shows the name,
+// and players, their tools and the tests read the lines. Do not reword them.
 namespace {
 constexpr char kPluginName[] = "Orrivane";
+
+// Looks the host's interface `id` up into `kept` (left there even when too
+// old) and checks its version. The lines read "couldn't get task interface"
+// and "task interface too old (1 expected 2)", with `name` in front.
+template <class Interface>
+bool ObtainInterface(const HostQueryRecord* query, std::uint32_t id, std::uint32_t minVersion, const char* name,
+                     Interface*& kept) noexcept {
+  kept = static_cast<Interface*>(query->LookupInterface(id));
+  if (kept == nullptr) {
+    LogMessage("couldn't get %s interface", name);
+    return false;
+  }
+  if (kept->interfaceVersion < minVersion) {
+    LogMessage("%s interface too old (%d expected %d)", name, kept->interfaceVersion, minVersion);
+    return false;
+  }
+  return true;
 }
+}  // namespace
 
 extern "C" bool SKSEPlugin_Query(const HostQueryRecord* query, PluginInfoRecord* info) noexcept {
-  logLevel = 5;
   OpenLog();
   LogMessage("%s", kPluginName);
 
@@ -31,27 +50,8 @@ extern "C" bool SKSEPlugin_Query(const HostQueryRecord* query, PluginInfoRecord*
     return false;
   }
 
-  messagingInterface = static_cast<MessagingInterface*>(query->LookupInterface(kMessagingInterfaceId));
-  if (messagingInterface == nullptr) {
-    LogMessage("couldn't get messaging interface");
-    return false;
-  }
-  if (messagingInterface->interfaceVersion < kMessagingVersionMin) {
-    LogMessage("messaging interface too old (%d expected %d)", messagingInterface->interfaceVersion,
-               kMessagingVersionMin);
-    return false;
-  }
-
-  taskInterface = static_cast<TaskInterface*>(query->LookupInterface(kTaskInterfaceId));
-  if (taskInterface == nullptr) {
-    LogMessage("couldn't get task interface");
-    return false;
-  }
-  if (taskInterface->interfaceVersion < kTaskVersionMin) {
-    LogMessage("task interface too old (%d expected %d)", taskInterface->interfaceVersion, kTaskVersionMin);
-    return false;
-  }
-  return true;
+  return ObtainInterface(query, kMessagingInterfaceId, kMessagingVersionMin, "messaging", messagingInterface) &&
+         ObtainInterface(query, kTaskInterfaceId, kTaskVersionMin, "task", taskInterface);
 }
 
 extern "C" bool SKSEPlugin_Load(const void*) noexcept {

@@ -10,9 +10,9 @@ class BranchTrampoline {
  public:
   // Gives this instance its block if it has none. True when it holds one.
   bool AllocateNearImage() noexcept;
-  // Makes the call at `site` call `target` instead. Always true; failures are
-  // assertion failures, which end the process.
-  bool RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept;
+  // Makes the call at `site` call `target` instead, through the next jump
+  // slot. Its failures are assertion failures, which end the process.
+  void RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept;
   // Gives the block back (at process exit).
   void ReleaseBlock() noexcept;
 
@@ -23,4 +23,7 @@ class BranchTrampoline {
 
 // Both start all zero: no constructor runs.
 extern BranchTrampoline branchTrampoline;  // the jump slots of every redirected site
-extern BranchTrampoline codegenBuffer;     // created like the first; nothing is written into it
+// Created like the first and released first at exit, but nothing is written
+// into it: kept so that start-up reserves, logs and gives up exactly as it
+// always has (a game with no second free block below its image stops there).
+extern BranchTrampoline codegenBuffer;

@@ -21,8 +21,8 @@ BranchTrampoline codegenBuffer;
 
 namespace {
 
-constexpr DWORD kAllocationType = MEM_RESERVE | MEM_COMMIT;  // 0x3000
-constexpr DWORD kBlockProtection = PAGE_EXECUTE_READWRITE;   // 0x40
+constexpr DWORD kAllocationType = MEM_RESERVE | MEM_COMMIT;
+constexpr DWORD kBlockProtection = PAGE_EXECUTE_READWRITE;
 constexpr std::uint64_t kSlotSize = 14;
 constexpr std::size_t kCallSize = 5;
 // A site is not aligned: its first four bytes are stored as one unaligned word.
@@ -54,9 +54,11 @@ bool BranchTrampoline::AllocateNearImage() noexcept {
   return AllocateBlockBelowImage(*this, space);
 }
 
-bool BranchTrampoline::RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept {
+// Fixed text: the three assertions' expressions are part of their log lines,
+// and a test finds each line by its expression. Keep them as written.
+void BranchTrampoline::RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept {
   ORRIVANE_ASSERT(m_base);
-  const bool result = m_capacity - m_used >= kSlotSize;
+  const bool result = m_capacity - m_used >= kSlotSize;  // room for one more slot
   ORRIVANE_ASSERT(result);
   auto* slot = static_cast<std::uint8_t*>(m_base) + m_used;
   m_used += kSlotSize;
@@ -82,7 +84,6 @@ bool BranchTrampoline::RedirectCall(std::uintptr_t site, std::uintptr_t target) 
   // Without a former protection there is nothing to put back.
   DWORD ignored = 0;
   if (opened) VirtualProtect(code, kCallSize, former, &ignored);
-  return true;
 }
 
 void BranchTrampoline::ReleaseBlock() noexcept {

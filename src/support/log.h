@@ -5,8 +5,9 @@
 //
 // Formats follow the Microsoft printf rules, "I64" included. User text (keys,
 // values, tokens, names) is always an argument of "%s", never a format.
-
-#include <cstdint>
+//
+// The plug-in's log lines are fixed text: players, their tools and the tests
+// read them. Each place that writes some is marked "Fixed text"; reword none.
 
 #if defined(_WIN32)
 #define ORRIVANE_LOG_FORMAT(f, a) __attribute__((format(ms_printf, f, a)))
@@ -15,7 +16,8 @@
 #endif
 
 // Severity threshold: a front-end writes to the file when logLevel >= its own
-// threshold (fatal 0, error 1, warning 2, message 3).
+// threshold (fatal 0, error 1, warning 2, message 3). 5 from the start, so
+// every message reaches the file; nothing lowers it.
 extern int logLevel;
 
 // The buffer every front-end formats into: at most 8191 characters and the
@@ -39,10 +41,8 @@ void LogMessage(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
 // "Assertion failed in <file> (<line>): <expression>" and ends the process at
 // once; no further plug-in code runs.
 [[noreturn]] void AssertionFailed(const char* file, int line, const char* expression) noexcept;
-[[noreturn]] void AssertionFailedWithCode(const char* file, int line, const char* expression,
-                                          std::int64_t code) noexcept;
 
+// The expression's text, as written in the source, is part of the line: a
+// test finds each assertion by that text, so keep each one on one line.
 #define ORRIVANE_ASSERT(expression) \
   ((expression) ? (void)0 : AssertionFailed(__FILE__, __LINE__, #expression))
-#define ORRIVANE_ASSERT_CODE(expression, code) \
-  ((expression) ? (void)0 : AssertionFailedWithCode(__FILE__, __LINE__, #expression, (code)))

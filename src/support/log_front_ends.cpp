@@ -10,8 +10,9 @@ namespace {
 // Thresholds: a front-end writes to the log when logLevel reaches its own.
 enum Severity { kFatal = 0, kError = 1, kWarning = 2, kMessage = 3 };
 
+// Every message is formatted, since standard output gets all of them; the
+// level decides only whether the file gets it too.
 void Emit(int severity, const char* format, std::va_list args) noexcept {
-  // The level is tested before the message is formatted.
   const bool toLog = logLevel >= severity;
   EmitLogMessage(severity, toLog, format, args);
 }
@@ -30,12 +31,8 @@ ORRIVANE_FRONT_END(LogWarning, kWarning)
 ORRIVANE_FRONT_END(LogMessage, kMessage)
 #undef ORRIVANE_FRONT_END
 
+// Fixed text: the assertion line, which the tests read.
 void AssertionFailed(const char* file, int line, const char* expression) noexcept {
   LogFatalError("Assertion failed in %s (%d): %s", file, line, expression);
-  EndProcessAfterAssertion();
-}
-
-void AssertionFailedWithCode(const char* file, int line, const char* expression, std::int64_t code) noexcept {
-  LogFatalError("Assertion failed in %s (%d): %s (code = %16I64X (%I64d))", file, line, expression, code, code);
   EndProcessAfterAssertion();
 }

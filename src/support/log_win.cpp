@@ -18,10 +18,8 @@ namespace {
 std::FILE* logFile = nullptr;
 char logBuffer[kLogBufferSize];
 
+// Fixed text: players and their tools look for the log here; do not rename.
 constexpr char kLogTail[] = "\\My Games\\Skyrim Special Edition\\SKSE\\Orrivane.log";
-constexpr int kDocumentsFolder = 5;         // CSIDL_PERSONAL
-constexpr int kCreateFlag = 0x8000;         // CSIDL_FLAG_CREATE
-constexpr int kDenyWrite = 0x20;            // _SH_DENYWR: others may read, not write
 
 void WriteLogLine() noexcept {
   if (logFile == nullptr) return;
@@ -44,16 +42,18 @@ void CreateFoldersOf(const char* path) noexcept {
   }
 }
 
-std::FILE* OpenShared(const char* path) noexcept { return _fsopen(path, "w", kDenyWrite); }
+// Others may read the log while the game runs, not write it.
+std::FILE* OpenShared(const char* path) noexcept { return _fsopen(path, "w", _SH_DENYWR); }
 
 }  // namespace
 
 void OpenLog() noexcept {
   char documents[MAX_PATH];
-  HRESULT err = SHGetFolderPathA(nullptr, kDocumentsFolder | kCreateFlag, nullptr, 0, documents);
+  HRESULT err = SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents);
   if (FAILED(err)) {
     // Without a documents folder the game still runs; only the file is missing.
-    LogFatalError("SHGetFolderPath %08X failed (result = %08X lasterr = %08X)", kDocumentsFolder,
+    // Fixed text: the line, which the tests read.
+    LogFatalError("SHGetFolderPath %08X failed (result = %08X lasterr = %08X)", CSIDL_PERSONAL,
                   static_cast<unsigned>(err), static_cast<unsigned>(GetLastError()));
     return;
   }

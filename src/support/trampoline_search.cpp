@@ -2,6 +2,7 @@
 
 #include "support/log.h"
 
+// Fixed text: the three log lines, which players' logs and the tests read.
 bool AllocateBlockBelowImage(BranchTrampoline& block, AddressSpace& space) noexcept {
   const std::uint64_t imageBase = space.ImageBase();
   const std::uint64_t lowest = LowestTrampolineAddress(imageBase);

@@ -12,7 +12,7 @@ class EnemyHealthWidgetManager final : public BSTEventSink<MenuOpenCloseEvent> {
  public:
   constexpr EnemyHealthWidgetManager() noexcept = default;
 
-  std::int32_t HandleMenuEvent(const MenuOpenCloseEvent* event, MenuEventSource* source) noexcept override;
+  EventResult HandleMenuEvent(const MenuOpenCloseEvent* event, MenuEventSource* source) noexcept override;
 };
 
 // The game sees a table pointer and nothing else.

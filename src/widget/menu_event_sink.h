@@ -9,6 +9,12 @@
 struct MenuEventSource;
 struct MenuOpenCloseEvent;  // never read: every menu event is handled alike
 
+// What a sink's handler tells the game's event dispatcher, in the 32-bit
+// result register.
+enum class EventResult : std::int32_t {
+  kContinue = 0,  // the event goes on to the other sinks
+};
+
 template <class Event>
 class BSTEventSink;
 
@@ -19,9 +25,9 @@ class BSTEventSink<MenuOpenCloseEvent> {
   // The plug-in's sinks live in static storage, which no heap handed out, so
   // that request is refused rather than corrupting the game's heap.
   virtual BSTEventSink* Destroy(std::uint32_t /*flags*/) noexcept { return this; }
-  // 01: returns the dispatcher's result code; 0 lets the event go on.
-  virtual std::int32_t HandleMenuEvent(const MenuOpenCloseEvent* /*event*/, MenuEventSource* /*source*/) noexcept {
-    return 0;
+  // 01: the handler.
+  virtual EventResult HandleMenuEvent(const MenuOpenCloseEvent* /*event*/, MenuEventSource* /*source*/) noexcept {
+    return EventResult::kContinue;
   }
 
  protected:

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "support/init_order.h"
 #include "widget/menu_lookup.h"
+#include "widget/movie_interface.h"
 #include "widget/ui_value.h"
 #include "widget/widget_state.h"
 
@@ -15,15 +16,11 @@ bool numbersShown = false;
 ORRIVANE_INIT_GLOBALS std::string combatTargetName;
 
 namespace {
-constexpr const char kSetupPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.Setup";
-constexpr const char kUpdateTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.UpdateText";
-constexpr const char kHideTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.HideText";
-
 // Counts site-D calls from the load to the setup stage, then sends Setup as
 // soon as the HUD has a movie.
 void SetUpWidget() noexcept {
   const std::int32_t stage = widgetStage.load(std::memory_order_relaxed);
-  if (stage <= 0) return;  // not requested yet, or the loader is still queuing
+  if (stage < kWidgetLoaded) return;  // not requested yet, or the loader is still queuing
   if (stage < kWidgetSetupStage) {
     widgetStage.store(stage + 1, std::memory_order_relaxed);
     return;
@@ -33,11 +30,12 @@ void SetUpWidget() noexcept {
 
   const WidgetStyle& numbers = Settings.EnemyHealthNumbers;
   const WidgetStyle& target = Settings.CombatTarget;
-  const std::int32_t style[8] = {numbers.OffsetX, numbers.OffsetY, numbers.Scale, numbers.Color,
-                                 target.OffsetX,  target.OffsetY,  target.Scale,  target.Color};
-  UIValue values[8];
-  for (int i = 0; i < 8; ++i) values[i].MakeNumber(style[i]);
-  game::MovieInvoke(movie, kSetupPath, nullptr, values, 8);
+  const std::int32_t style[actionscript::kSetupArgCount] = {numbers.OffsetX, numbers.OffsetY, numbers.Scale,
+                                                     numbers.Color,   target.OffsetX,  target.OffsetY,
+                                                     target.Scale,    target.Color};
+  UIValue values[actionscript::kSetupArgCount];
+  for (std::uint32_t i = 0; i < actionscript::kSetupArgCount; ++i) values[i].MakeNumber(style[i]);
+  game::MovieInvoke(movie, actionscript::kSetupPath, nullptr, values, actionscript::kSetupArgCount);
   widgetReady = true;
 }
 
@@ -45,7 +43,7 @@ void HideText() noexcept {
   if (!numbersShown) return;
   MovieView* movie = GetHudMovie();
   if (movie == nullptr) return;  // still shown: a later call tries again
-  game::MovieInvoke(movie, kHideTextPath, nullptr, nullptr, 0);
+  game::MovieInvoke(movie, actionscript::kHideTextPath, nullptr, nullptr, actionscript::kHideTextArgCount);
   numbersShown = false;
 }
 
@@ -81,11 +79,11 @@ void UpdateWidget(GameRef* ref) noexcept {
   if (Settings.DisplayCombatTarget) ReadCombatTargetName(actor);
   const double secondHealthFigure = game::ActorSecondHealthFigure(actor);
 
-  UIValue values[3];
+  UIValue values[actionscript::kUpdateTextArgCount];
   values[0].MakeNumber(first);
   values[1].MakeNumber(secondHealthFigure);
   values[2].MakeText(combatTargetName.c_str());
-  game::MovieInvoke(movie, kUpdateTextPath, nullptr, values, 3);
+  game::MovieInvoke(movie, actionscript::kUpdateTextPath, nullptr, values, actionscript::kUpdateTextArgCount);
   numbersShown = true;
 }
 }  // namespace

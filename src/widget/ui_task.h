@@ -3,6 +3,7 @@
 // later, from its UI-task queue.
 
 #include "game/game.h"
+#include "widget/movie_interface.h"
 #include "widget/ui_value.h"
 
 #include <cstddef>
@@ -53,7 +54,7 @@ class UIInvokeDelegate_v1 final : public UIDelegate_v1 {
   std::string targetPath;
 
  private:
-  explicit UIInvokeDelegate_v1(const char* path) : menuName("HUD Menu"), targetPath(path) {}
+  explicit UIInvokeDelegate_v1(const char* path) : menuName(actionscript::kHudMenuName), targetPath(path) {}
   ~UIInvokeDelegate_v1() = default;
 };
 

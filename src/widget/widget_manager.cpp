@@ -3,11 +3,12 @@
 
 #include "game/game.h"
 #include "support/log.h"
+#include "widget/movie_interface.h"
 #include "widget/ui_task.h"
 #include "widget/ui_value.h"
 #include "widget/widget_state.h"
 
-std::atomic<std::int32_t> widgetStage{0};
+std::atomic<std::int32_t> widgetStage{kWidgetNotRequested};
 TaskInterface* widgetTaskInterface = nullptr;
 
 namespace {
@@ -16,25 +17,22 @@ namespace {
 // ends, so even an event after the exit handlers finds a valid sink.
 constinit EnemyHealthWidgetManager widgetManager;
 
-constexpr const char kCreateClipPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.createEmptyMovieClip";
-constexpr const char kLoadMoviePath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.loadMovie";
-
 // Queues createEmptyMovieClip("EnemyHealthNumbers", "2"), then loadMovie into
 // that clip; the host runs its tasks in order. Both tasks are built before
 // either is queued, so running out of memory queues nothing.
 bool QueueWidgetLoad() noexcept {
   // Constant texts of the program: valid whenever the host gets to the tasks.
   UIValue clipName, clipDepth, movieFile;
-  clipName.MakeText("EnemyHealthNumbers");
-  clipDepth.MakeText("2");  // ActionScript 2's clip depth, passed as text
-  movieFile.MakeText("EnemyHealthNumbers.swf");
+  clipName.MakeText(actionscript::kWidgetClipName);
+  clipDepth.MakeText(actionscript::kWidgetClipDepth);
+  movieFile.MakeText(actionscript::kWidgetMovieFile);
 
-  UIInvokeDelegate_v1* createClip = UIInvokeDelegate_v1::Create(kCreateClipPath);
-  UIInvokeDelegate_v1* loadMovie = UIInvokeDelegate_v1::Create(kLoadMoviePath);
-  const bool built = createClip != nullptr && loadMovie != nullptr &&          //
-                     createClip->Reserve(2) && createClip->Append(clipName) &&  //
-                     createClip->Append(clipDepth) &&                           //
-                     loadMovie->Reserve(1) && loadMovie->Append(movieFile);
+  UIInvokeDelegate_v1* createClip = UIInvokeDelegate_v1::Create(actionscript::kCreateClipPath);
+  UIInvokeDelegate_v1* loadMovie = UIInvokeDelegate_v1::Create(actionscript::kLoadMoviePath);
+  const bool built = createClip != nullptr && loadMovie != nullptr &&                             //
+                     createClip->Reserve(actionscript::kCreateClipArgCount) && createClip->Append(clipName) &&  //
+                     createClip->Append(clipDepth) &&                                              //
+                     loadMovie->Reserve(actionscript::kLoadMovieArgCount) && loadMovie->Append(movieFile);
   if (!built) {
     UIInvokeDelegate_v1::DiscardTask(createClip);
     UIInvokeDelegate_v1::DiscardTask(loadMovie);
@@ -47,22 +45,22 @@ bool QueueWidgetLoad() noexcept {
 }
 }  // namespace
 
-std::int32_t EnemyHealthWidgetManager::HandleMenuEvent(const MenuOpenCloseEvent*, MenuEventSource*) noexcept {
+EventResult EnemyHealthWidgetManager::HandleMenuEvent(const MenuOpenCloseEvent*, MenuEventSource*) noexcept {
   MenuRegistry* registry = game::GetMenuRegistry();
   UIStringTable* strings = game::GetUIStringTable();
-  if (registry == nullptr || strings == nullptr) return 0;
-  if (!game::IsMenuOpen(registry, game::HudMenuName(strings))) return 0;
-  if (widgetStage.load(std::memory_order_relaxed) != 0) return 0;
+  if (registry == nullptr || strings == nullptr) return EventResult::kContinue;
+  if (!game::IsMenuOpen(registry, game::HudMenuName(strings))) return EventResult::kContinue;
+  if (widgetStage.load(std::memory_order_relaxed) != kWidgetNotRequested) return EventResult::kContinue;
 
-  widgetStage.store(-1, std::memory_order_relaxed);
+  widgetStage.store(kWidgetQueuing, std::memory_order_relaxed);
   if (!QueueWidgetLoad()) {
-    widgetStage.store(0, std::memory_order_relaxed);  // the next event tries again
-    return 0;
+    widgetStage.store(kWidgetNotRequested, std::memory_order_relaxed);  // the next event tries again
+    return EventResult::kContinue;
   }
-  widgetStage.store(1, std::memory_order_relaxed);
-  LogMessage("loaded EnemyHealthNumbers.swf");
+  widgetStage.store(kWidgetLoaded, std::memory_order_relaxed);
+  LogMessage("loaded EnemyHealthNumbers.swf");  // fixed text: players' logs and the tests read it
   game::RemoveMenuEventSink(game::MenuEventSourceOf(registry), this);
-  return 0;
+  return EventResult::kContinue;
 }
 
 EnemyHealthWidgetManager* WidgetManagerInstance() noexcept { return &widgetManager; }

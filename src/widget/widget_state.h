@@ -6,12 +6,21 @@
 #include <cstdint>
 #include <string>
 
-// 0: not requested; -1: the loader is queuing its tasks; 1..60: counting
-// site-D calls after the load; 61: delay over, Setup due. The loader writes it
-// only while it is 0 and the driver only once it is 1 or more, on different
-// threads; each access is one whole 32-bit load or store.
+// Where the widget's set-up stands. Between kWidgetLoaded and
+// kWidgetSetupStage the value counts site-D calls: the widget movie gets 60
+// calls' time to load before Setup is sent.
+enum WidgetStage : std::int32_t {
+  kWidgetQueuing = -1,       // the loader is queuing its two UI tasks
+  kWidgetNotRequested = 0,   // no event has found the HUD open yet
+  kWidgetLoaded = 1,         // the tasks are queued; the count starts
+  kWidgetSetupStage = 61,    // the delay is over: Setup is due
+};
+
+// A WidgetStage, or a count between kWidgetLoaded and kWidgetSetupStage. The
+// loader writes it only while it is kWidgetNotRequested and the driver only
+// from kWidgetLoaded on, on different threads; each access is one whole 32-bit
+// load or store.
 extern std::atomic<std::int32_t> widgetStage;
-inline constexpr std::int32_t kWidgetSetupStage = 61;
 
 extern bool widgetReady;              // Setup has been sent
 extern bool numbersShown;             // UpdateText sent since the last HideText

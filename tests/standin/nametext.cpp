@@ -8,6 +8,8 @@
 
 #include "standin.h"
 
+#include "../shared/default_dump.h"
+
 using namespace standin;
 
 namespace {
@@ -121,12 +123,11 @@ STANDIN_SCENARIO(name_sites) {
 // and dumped after them), no site is touched and no sink registered.
 STANDIN_SCENARIO(name_all_switches_off) {
   StartUp();
-  CHECK_EQ(LinesAfter("Orrivane Loaded"),
-           (Lines{"Main", "   Orrivane  =  0", "   DisplayEnemyHealthNumbers  =  0", "   DisplayCombatTarget  =  0",
-                  "EnemyHealthNumbers", "   OffsetX  =  0", "   OffsetY  =  30", "   Scale  =  100",
-                  "   Color  =  16777215", "CombatTarget", "   OffsetX  =  110", "   OffsetY  =  45",
-                  "   Scale  =  100", "   Color  =  16777215", "LevelDifferenceColor", "   default  =  #999999",
-                  "EnemyNameText", "   <b>", "   ${name}", "   </b> ", "   ${level}", "   "}));
+  Lines dump = golden::DefaultDump();
+  dump[golden::kOrrivaneLine] = "   Orrivane  =  0";
+  dump[golden::kHealthNumbersLine] = "   DisplayEnemyHealthNumbers  =  0";
+  dump.insert(dump.end(), {"   <b>", "   ${name}", "   </b> ", "   ${level}", "   "});
+  CHECK_EQ(LinesAfter("Orrivane Loaded"), dump);
   CheckNameSitesUntouched();
   CHECK(InspectSite(Site::D).original);
   CHECK_EQ(RegisteredSinks(), 0);

@@ -2,6 +2,8 @@
 // ready: the lines about unusable values, then the dump of every setting.
 #include "standin.h"
 
+#include "../shared/default_dump.h"
+
 using namespace standin;
 
 namespace {
@@ -59,25 +61,8 @@ STANDIN_SCENARIO(settings_no_file) {
   REQUIRE(Query());
   REQUIRE(Load());
   DataReady();
-  CHECK_EQ(LogLines(), (Lines{
-                           "Orrivane",
-                           "Orrivane Loaded",
-                           "Main",
-                           "   Orrivane  =  1",
-                           "   DisplayEnemyHealthNumbers  =  1",
-                           "   DisplayCombatTarget  =  0",
-                           "EnemyHealthNumbers",
-                           "   OffsetX  =  0",
-                           "   OffsetY  =  30",
-                           "   Scale  =  100",
-                           "   Color  =  16777215",
-                           "CombatTarget",
-                           "   OffsetX  =  110",
-                           "   OffsetY  =  45",
-                           "   Scale  =  100",
-                           "   Color  =  16777215",
-                           "LevelDifferenceColor",
-                           "   default  =  #999999",
-                           "EnemyNameText",
-                       }));
+  Lines expected{"Orrivane", "Orrivane Loaded"};
+  const Lines dump = golden::DefaultDump();
+  expected.insert(expected.end(), dump.begin(), dump.end());
+  CHECK_EQ(LogLines(), expected);
 }

@@ -1,6 +1,7 @@
 // The settings dump: every line, in order, exactly as the log receives it.
 #include "config/settings.h"
 #include "support/log_capture.h"
+#include "default_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,7 @@ std::vector<std::string> DumpLines(const SettingsRecord& record) {
 }
 
 TEST(ConfigDump, InitialValuesGiveSeventeenLines) {
-  EXPECT_EQ(DumpLines(SettingsRecord{}), (std::vector<std::string>{
-                                             "Main",
-                                             "   Orrivane  =  1",
-                                             "   DisplayEnemyHealthNumbers  =  1",
-                                             "   DisplayCombatTarget  =  0",
-                                             "EnemyHealthNumbers",
-                                             "   OffsetX  =  0",
-                                             "   OffsetY  =  30",
-                                             "   Scale  =  100",
-                                             "   Color  =  16777215",
-                                             "CombatTarget",
-                                             "   OffsetX  =  110",
-                                             "   OffsetY  =  45",
-                                             "   Scale  =  100",
-                                             "   Color  =  16777215",
-                                             "LevelDifferenceColor",
-                                             "   default  =  #999999",
-                                             "EnemyNameText",
-                                         }));
+  EXPECT_EQ(DumpLines(SettingsRecord{}), golden::DefaultDump());
 }
 
 TEST(ConfigDump, TableLargestKeyFirstAndTokenLines) {

@@ -7,16 +7,11 @@
 #include <regex>
 #include <string>
 
+#include "markup_reference.h"
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
 
 namespace {
-
-// The literal reading of the tag pattern, kept here only as the oracle.
-std::string RegexStrip(const std::string& text) {
-  static const std::regex tag("<('[^']*'|'[^']*'|[^''>])*>");
-  return std::regex_replace(text, tag, "");
-}
 
 std::string Strip(std::string text) {
   StripMarkup(text);
@@ -41,7 +36,7 @@ TEST(StripMarkup, Examples) {
   };
   for (const auto& [text, plain] : cases) {
     EXPECT_EQ(Strip(text), plain) << text;
-    EXPECT_EQ(RegexStrip(text), plain) << "oracle: " << text;
+    EXPECT_EQ(reference::RegexStripMarkup(text), plain) << "oracle: " << text;
   }
 }
 
@@ -63,7 +58,7 @@ TEST(StripMarkup, MatchesTheRegexOnEveryShortText) {
     while (true) {
       text.assign(length, ' ');
       for (int i = 0; i < length; ++i) text[i] = alphabet[digits[i]];
-      if (Strip(text) != RegexStrip(text) && ++mismatches <= 10) ADD_FAILURE() << "[" << text << "]";
+      if (Strip(text) != reference::RegexStripMarkup(text) && ++mismatches <= 10) ADD_FAILURE() << "[" << text << "]";
       int i = 0;
       while (i < length && ++digits[i] == kLetters) digits[i++] = 0;
       if (i == length) break;
@@ -74,7 +69,7 @@ TEST(StripMarkup, MatchesTheRegexOnEveryShortText) {
   for (int n = 0; n < 100000; ++n) {
     text.assign(size(random), ' ');
     for (char& c : text) c = alphabet[letter(random)];
-    if (Strip(text) != RegexStrip(text) && ++mismatches <= 10) ADD_FAILURE() << "[" << text << "]";
+    if (Strip(text) != reference::RegexStripMarkup(text) && ++mismatches <= 10) ADD_FAILURE() << "[" << text << "]";
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -101,8 +96,8 @@ TEST(StripMarkup, LongInputs) {
   };
   EXPECT_EQ(Strip(chunks(50000)), "<'a");
   EXPECT_EQ(Strip(chunks(50001)), "");
-  EXPECT_EQ(RegexStrip(chunks(20)), "<'a");
-  EXPECT_EQ(RegexStrip(chunks(21)), "");
+  EXPECT_EQ(reference::RegexStripMarkup(chunks(20)), "<'a");
+  EXPECT_EQ(reference::RegexStripMarkup(chunks(21)), "");
 }
 
 }  // namespace
