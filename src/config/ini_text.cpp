@@ -64,3 +64,77 @@ IniEntries ParseIniSection(std::string_view fileText, std::string_view section) 
   }
   return entries;
 }
+
+namespace {
+
+// Windows-1252's characters 0x80-0x9F; 0 where the code page has none.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char ToAnsi(char32_t c) noexcept {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (std::size_t i = 0; i < 32; ++i)
+    if (kCp1252High[i] != 0 && kCp1252High[i] == c) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
+  std::string text;
+  text.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    // Each 16-bit unit on its own, as the conversion goes: a surrogate is '?'.
+    text += ToAnsi(bigEndian ? char32_t(a) << 8 | b : char32_t(b) << 8 | a);
+  }
+  return text;
+}
+
+std::string Utf8ToAnsi(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length != 0 && i + length <= bytes.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = c << 6 | (next & 0x3F);
+    }
+    if (!valid) {
+      text += '?';  // an invalid byte stands for one replacement character
+      ++i;
+      continue;
+    }
+    text += length == 4 ? std::string("??") : std::string(1, ToAnsi(c));  // beyond 16 bits: two units
+    i += length;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ProfileReaderText(std::string_view fileBytes) {
+  if (fileBytes.substr(0, 2) == "\xFF\xFE") return Utf16ToAnsi(fileBytes.substr(2), false);
+  if (fileBytes.substr(0, 2) == "\xFE\xFF") return Utf16ToAnsi(fileBytes.substr(2), true);
+  if (fileBytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToAnsi(fileBytes.substr(3));
+  return std::string(fileBytes);
+}
+
+void CutToProfileBuffer(IniEntries& entries) {
+  std::size_t room = kProfileSectionBufferSize - 2;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].size() + 1 <= room) {
+      room -= entries[i].size() + 1;
+      continue;
+    }
+    // This text starts inside and is cut; nothing after it arrives.
+    entries[i].resize(room);
+    entries.resize(room == 0 ? i : i + 1);
+    return;
+  }
+}

@@ -2,6 +2,7 @@
 // The plug-in's one settings record, filled once from Orrivane.ini at data
 // ready and read-only from then on.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -89,8 +90,25 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path);
 // the header ignored), with blanks trimmed around the line and around the key
 // and the value, and without blank lines and lines beginning with ';'. This is
 // what GetPrivateProfileSectionA delivers (as Wine does it; a Windows test
-// compares the two), short of its 32,768-byte limit.
+// compares the two). The native ReadIniSection adds ProfileReaderText and
+// CutToProfileBuffer below.
 IniEntries ParseIniSection(std::string_view fileText, std::string_view section);
+
+// The file's bytes as the profile reader parses them. Windows reads a file
+// that begins with a UTF-16 byte-order mark (either byte order) or a UTF-8 one
+// as Unicode and hands the entries to the plug-in in the ANSI code page; this
+// models that code page as Windows-1252 (a character it lacks becomes '?',
+// where Windows may pick a look-alike letter). Any other file is read byte for
+// byte.
+std::string ProfileReaderText(std::string_view fileBytes);
+
+// The plug-in's buffer for one section, in bytes.
+constexpr std::size_t kProfileSectionBufferSize = 32768;
+// The entries as they reach the plug-in through that buffer: the platform
+// fills its first 32,766 bytes with the texts and their NULs and ends it with
+// two NULs, so a longer section loses its later entries, and the last entry
+// that starts inside is cut short.
+void CutToProfileBuffer(IniEntries& entries);
 
 // The text without the blanks the profile reader trims around lines, keys and
 // values (ASCII white space and, as Wine's reader does, Ctrl-Z).

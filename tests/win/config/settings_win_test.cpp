@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,30 +184,45 @@ TEST(WinConfig, ProfileReaderAgreesWithTheNativeReader) {
   std::filesystem::remove(path);
 }
 
-TEST(WinConfig, LongSectionIsCutInsideTheBuffer) {
-  std::string text = "[Main]\n";
-  std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) {
-    lines.push_back("key" + std::to_string(10000 + i) + "=value of some length");
-    text += lines.back() + "\n";
-  }
-  const std::string path = ExecutableFolder() + "long_section.ini";
-  WriteBytes(path, text);
-  const IniEntries entries = ReadIniSection("Main", path);
-  std::filesystem::remove(path);
+// The native model of the platform's reader (the preview's Linux build and the
+// native tests use it) against the real one, on sections around the buffer's
+// size and on files Windows reads as Unicode.
+TEST(WinConfig, NativeModelMatchesTheProfileReader) {
+  const auto nativeRead = [](const std::string& bytes, const char* section) {
+    IniEntries entries = ParseIniSection(ProfileReaderText(bytes), section);
+    CutToProfileBuffer(entries);
+    return entries;
+  };
+  std::vector<std::pair<std::string, std::string>> files;  // what, bytes
+  std::string many = "[Main]\n";
+  for (int i = 0; i < 3000; ++i) many += "key" + std::to_string(10000 + i) + "=value of some length\n";
+  files.emplace_back("3000 entries", many);
+  for (int size : {32762, 32764, 32765, 32766, 32767, 40000})
+    files.emplace_back("one entry of " + std::to_string(size),
+                       "[Main]\na=b\nk=" + std::string(size - 2, 'v') + "\nz=1\n[Other]\nx=y\n");
+  auto utf16 = [](const std::u16string& text, bool bigEndian) {
+    std::string bytes;
+    for (char16_t c : text) {
+      const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const std::u16string unicode = u"\xFEFF[Main]\r\nName=caf\xE9 \x20AC \x4E2D\r\nScale = 5\r\n[Other]\r\nx=1\r\n";
+  files.emplace_back("UTF-16", utf16(unicode, false));
+  files.emplace_back("UTF-16 big-endian", utf16(unicode, true));
+  files.emplace_back("UTF-16 without its mark", utf16(unicode.substr(1), false));
+  files.emplace_back("UTF-8 with its mark", "\xEF\xBB\xBF[Main]\nName=caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xC3\n");
+  files.emplace_back("ANSI", "[Main]\nName=caf\xC3\xA9 \x81\x8D\x90 \xE9\n");
 
-  ASSERT_FALSE(entries.empty());
-  EXPECT_LT(entries.size(), lines.size());
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    bytes += entries[i].size() + 1;
-    if (i + 1 < entries.size()) {
-      EXPECT_EQ(entries[i], lines[i]);
-    } else {
-      EXPECT_EQ(lines[i].compare(0, entries[i].size(), entries[i]), 0) << entries[i];  // may be cut
+  const std::string path = ExecutableFolder() + "profile_model.ini";
+  for (const auto& [what, bytes] : files) {
+    WriteBytes(path, bytes);
+    for (const char* section : {"Main", "Other"}) {
+      EXPECT_EQ(ReadIniSection(section, path), nativeRead(bytes, section)) << what << ", [" << section << "]";
     }
   }
-  EXPECT_LE(bytes, 32768u);
+  std::filesystem::remove(path);
 }
 
 // The conversion is written by hand so that no exception can leave Load; it
