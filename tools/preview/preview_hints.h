@@ -1,15 +1,27 @@
 #pragma once
 // Lines of a settings file that the plug-in reads differently than a player
-// may expect: near-miss headers, a byte-order mark, switches written as 1 or
-// yes, colours holding '='. Each hint names its line and what the plug-in does.
+// may expect: comments after values, misspelt keys and placeholders, colours
+// in the wrong notation, octal numbers, near-miss headers, byte-order marks,
+// text that is not UTF-8, sections longer than the plug-in reads. Each hint
+// names its line and what the plug-in does with it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct PreviewHint {
-  int line;  // 1-based
+  int line;  // 1-based; 0 for the file as a whole
   std::string text;
 };
 
-std::vector<PreviewHint> FindHints(std::string_view fileText);
+// `nameTextOn`: the name text switch as the plug-in ends up with it; without
+// it a missing template does not matter.
+std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn);
+
+// A piece of the file as a hint quotes it: control bytes and bytes that are
+// not UTF-8 written as \xNN, and cut to about `limit` characters with "...".
+std::string Shown(std::string_view text, std::size_t limit = 48);
+
+// Whether the text is valid UTF-8; if not, `offset` is the first bad byte.
+bool IsUtf8(std::string_view text, std::size_t& offset);

@@ -3,8 +3,7 @@
 // stripping on the file and prints the log lines and the enemy bar's texts.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +12,8 @@
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
 #include "preview_hints.h"
-#include "preview_paths.h"
+#include "preview_html.h"
+#include "preview_platform.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -31,8 +31,9 @@ constexpr char kUsage[] =
     "    Documents\\My Games\\Skyrim Special Edition\\SKSE\\Orrivane.log;\n"
     "  - hints for lines the plug-in reads differently than you may expect, with their line\n"
     "    numbers;\n"
-    "  - for each enemy, the name text of the enemy health bar: with markup (as the HUD gets\n"
-    "    it for display) and without markup, and the colour band that chose ${color}.\n"
+    "  - for each enemy, the name text of the enemy health bar: the bar text with its markup\n"
+    "    (as the HUD gets it) and the bar text as shown (without markup), and the colour\n"
+    "    band that chose ${color}.\n"
     "\n"
     "The settings file is, unless given, Orrivane.ini in the tool's own folder: keep the tool\n"
     "in Data\\SKSE\\Plugins\\ beside the file, where the plug-in reads it.\n"
@@ -40,15 +41,18 @@ constexpr char kUsage[] =
     "Options:\n"
     "  --player-level N    the player's level (0 to 65535; default 25)\n"
     "  --enemy \"Name\"      an enemy to show; may be given several times. Without any, a\n"
-    "                      table of enemies from 20 levels below to 20 above the player\n"
+    "                      table of enemies at the first level of every colour band and\n"
+    "                      the level just below it, and at the player's level\n"
     "  --level N           the level of the enemy named just before (default: the player's)\n"
+    "  --html FILE         also write a page FILE that shows the enemy bar of each enemy as\n"
+    "                      the HUD draws it (open it in a web browser)\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 the file loads without warnings; 1 it has warnings (values the plug-in\n"
-    "cannot read, hints, or no file at all); 2 bad arguments.\n";
+    "cannot read, hints, or no file at all); 2 bad arguments, or the path is no readable\n"
+    "file.\n";
 
 constexpr std::uint16_t kDefaultPlayerLevel = 25;
-constexpr int kDefaultTable[] = {-20, -10, -5, -1, 0, 1, 5, 10, 20};
 
 struct PreviewEnemyRow {
   std::string name;
@@ -60,6 +64,7 @@ struct Options {
   std::string path;
   std::uint16_t playerLevel = kDefaultPlayerLevel;
   std::vector<PreviewEnemyRow> enemies;
+  std::string htmlPath;
   bool help = false;
 };
 
@@ -101,6 +106,10 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
       const char* text = value("a name");
       if (text == nullptr) return false;
       options.enemies.push_back({text, 0, false});
+    } else if (arg == "--html") {
+      const char* text = value("a file to write");
+      if (text == nullptr) return false;
+      options.htmlPath = text;
     } else if (arg == "--level") {
       const char* text = value("a level");
       if (text == nullptr) return false;
@@ -153,49 +162,109 @@ std::string DescribeBand(std::int32_t diff) {
 // The text as the game receives it: a C string, so it ends at a first NUL.
 std::string AsGameSees(const std::string& text) { return std::string(text.c_str()); }
 
-void PrintEnemy(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
-  const std::int32_t diff = std::int32_t{row.level} - std::int32_t{playerLevel};
-  std::printf("  %s, level %u (difference %+d), colour: %s\n", row.name.c_str(), unsigned{row.level}, diff,
-              DescribeBand(diff).c_str());
+// The bar texts are the file's own bytes; long or binary ones are shown the
+// way the hints show them.
+constexpr std::size_t kBarTextLimit = 200;
+
+PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
+  PreviewBar bar;
+  bar.name = row.name;
+  bar.level = row.level;
+  bar.difference = std::int32_t{row.level} - std::int32_t{playerLevel};
+  bar.band = DescribeBand(bar.difference);
+  bar.color = nametext::ChooseColor(Settings.LevelDifferenceColor, Settings.DefaultColor, bar.difference);
   if (!Settings.Orrivane) {
-    std::printf("    the game's own name:  \"%s\"\n", row.name.c_str());
-    return;
+    bar.markup = bar.shown = row.name;
+    return bar;
   }
   PreviewEnemy enemy{row.level, playerLevel, row.name.c_str()};
   std::string text;
   nametext::ComposeName(text, Settings.EnemyNameText, Settings.LevelDifferenceColor, Settings.DefaultColor, enemy);
   std::string plain = text;
   StripMarkup(plain);
-  std::printf("    with markup (site B): \"%s\"\n", AsGameSees(text).c_str());
-  std::printf("    plain (site A):       \"%s\"\n", AsGameSees(plain).c_str());
+  bar.markup = AsGameSees(text);
+  bar.shown = AsGameSees(plain);
+  return bar;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  std::string error;
-  if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "OrrivanePreview: %s\n\n%s", error.c_str(), kUsage);
-    return kExitBadArguments;
+void PrintBar(const PreviewBar& bar) {
+  std::printf("  %s, level %u (difference %+d), colour: %s\n", Shown(bar.name, kBarTextLimit).c_str(),
+              unsigned{bar.level}, bar.difference, Shown(bar.band, kBarTextLimit).c_str());
+  if (!Settings.Orrivane) {
+    std::printf("    the game's own name:  \"%s\"\n", Shown(bar.name, kBarTextLimit).c_str());
+    return;
   }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return kExitClean;
-  }
+  std::printf("    bar text, with markup: \"%s\"\n", Shown(bar.markup, kBarTextLimit).c_str());
+  std::printf("    bar text as shown:     \"%s\"\n", Shown(bar.shown, kBarTextLimit).c_str());
+}
 
-  const std::string path = AbsoluteIniPath(options.path.empty() ? DefaultIniPath() : options.path);
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  const bool found = file.is_open();
-  const std::string text = found ? std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())
-                                 : std::string();
-  file.close();
+// The enemies of the default table: the first level of every colour band and
+// the level just below it, and the player's own level; none below level 1.
+std::vector<PreviewEnemyRow> DefaultEnemies(std::uint16_t playerLevel) {
+  std::vector<int> levels = {playerLevel};
+  for (const auto& entry : Settings.LevelDifferenceColor) {
+    const long long first = static_cast<long long>(playerLevel) + entry.first;
+    levels.push_back(static_cast<int>(std::clamp<long long>(first, -1, 65536)));
+    levels.push_back(static_cast<int>(std::clamp<long long>(first - 1, -1, 65536)));
+  }
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  std::vector<PreviewEnemyRow> enemies;
+  for (int level : levels)
+    if (level >= 1 && level <= 65535) enemies.push_back({"Bandit", static_cast<std::uint16_t>(level), true});
+  return enemies;
+}
+
+// The settings file: the one given, or the first of the default places that
+// holds one. Returns false when the path is no readable file.
+bool FindSettingsFile(const Options& options, std::string& path, std::string& bytes, bool& found) {
+  std::vector<std::string> candidates;
+  if (!options.path.empty()) candidates.push_back(AbsoluteIniPath(options.path));
+  else
+    for (const std::string& place : DefaultIniPaths()) candidates.push_back(AbsoluteIniPath(place));
+  for (const std::string& candidate : candidates) {
+    std::string problem;
+    switch (ReadSettingsFile(candidate, bytes, problem)) {
+      case FileRead::Ok:
+        path = candidate;
+        found = true;
+        return true;
+      case FileRead::Missing:
+        break;
+      case FileRead::Unusable:
+        std::fprintf(stderr, "OrrivanePreview: %s %s\n", candidate.c_str(), problem.c_str());
+        return false;
+    }
+  }
+  path = candidates.front();
+  found = false;
+  return true;
+}
+
+void PrintHint(const PreviewHint& hint) {
+  if (hint.line == 0) std::printf("  %s\n", hint.text.c_str());
+  else std::printf("  line %d: %s\n", hint.line, hint.text.c_str());
+}
+
+// A file with a great many faults: the first ones are enough to start with.
+constexpr std::size_t kHintsShown = 100;
+
+int Run(const Options& options) {
+  std::string path, text;
+  bool found = false;
+  if (!FindSettingsFile(options, path, text, found)) return kExitBadArguments;
 
   std::printf("Settings file: %s\n", path.c_str());
-  if (!found)
-    std::printf("Not found: there is no file at %s. The plug-in then reads nothing and runs on the defaults "
-                "shown below.\n",
-                path.c_str());
+  if (!found) {
+    if (options.path.empty())
+      std::printf("Not found: there is no Orrivane.ini %s. The plug-in then reads nothing and runs on the "
+                  "defaults shown below.\n",
+                  DefaultIniPlaces().c_str());
+    else
+      std::printf("Not found: there is no file at %s. The plug-in then reads nothing and runs on the defaults "
+                  "shown below.\n",
+                  path.c_str());
+  }
 
   // The plug-in's own steps at data ready: Load, then Dump.
   SetLogEcho(false);
@@ -210,34 +279,63 @@ int main(int argc, char** argv) {
   for (const CapturedLogLine& line : CapturedLog()) std::printf("%s\n", line.text.c_str());
   std::printf("----- end of log -----\n");
 
-  const std::vector<PreviewHint> hints = found ? FindHints(text) : std::vector<PreviewHint>();
+  std::vector<PreviewHint> hints = found ? FindHints(text, Settings.Orrivane) : std::vector<PreviewHint>();
+  if (!found && Settings.Orrivane) hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
   if (!hints.empty()) {
     std::printf("\nHints:\n");
-    for (const PreviewHint& hint : hints) std::printf("  line %d: %s\n", hint.line, hint.text.c_str());
+    for (std::size_t i = 0; i < hints.size() && i < kHintsShown; ++i) PrintHint(hints[i]);
+    if (hints.size() > kHintsShown)
+      std::printf("  ... and %zu more hints.\n", hints.size() - kHintsShown);
   }
 
-  std::vector<PreviewEnemyRow> enemies = options.enemies;
-  if (enemies.empty()) {
-    for (int offset : kDefaultTable) {
-      const int level = int{options.playerLevel} + offset;
-      if (level < 0 || level > 65535) continue;
-      enemies.push_back({"Bandit", static_cast<std::uint16_t>(level), true});
-    }
-  }
+  const std::vector<PreviewEnemyRow> enemies =
+      options.enemies.empty() ? DefaultEnemies(options.playerLevel) : options.enemies;
+  std::vector<PreviewBar> bars;
+  for (const PreviewEnemyRow& row : enemies) bars.push_back(ComposeBar(row, options.playerLevel));
+
   std::printf("\nThe enemy health bar, player level %u:\n", unsigned{options.playerLevel});
   if (!Settings.Orrivane)
     std::printf("  The name text is off ([Main] Orrivane is not true): the plug-in leaves the bar's name alone.\n");
   else if (Settings.EnemyNameText.empty())
     std::printf("  No name template after [EnemyNameText]: the bar shows an empty name.\n");
-  for (const PreviewEnemyRow& row : enemies) PrintEnemy(row, options.playerLevel);
+  for (const PreviewBar& bar : bars) PrintBar(bar);
 
-  const int warnings = conversionErrors + static_cast<int>(hints.size()) + (found ? 0 : 1);
+  if (!options.htmlPath.empty()) {
+    std::string problem;
+    if (!WriteBarPage(options.htmlPath, BarPage(bars, options.playerLevel, Settings), problem)) {
+      std::fprintf(stderr, "OrrivanePreview: %s %s\n", options.htmlPath.c_str(), problem.c_str());
+      return kExitBadArguments;
+    }
+    std::printf("\nThe page with the enemy bars: %s\n", AbsoluteIniPath(options.htmlPath).c_str());
+  }
+
+  const int warnings = conversionErrors + static_cast<int>(hints.size());
   if (warnings == 0) {
     std::printf("\nNo warnings.\n");
     return kExitClean;
   }
-  std::printf("\n%d warning%s: %d value%s the plug-in cannot read, %d hint%s%s.\n", warnings,
+  std::printf("\n%d warning%s: %d value%s the plug-in cannot read, %d hint%s.\n", warnings,
               warnings == 1 ? "" : "s", conversionErrors, conversionErrors == 1 ? "" : "s",
-              static_cast<int>(hints.size()), hints.size() == 1 ? "" : "s", found ? "" : ", no settings file");
+              static_cast<int>(hints.size()), hints.size() == 1 ? "" : "s");
   return kExitWarnings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareConsole();
+  Options options;
+  std::string error;
+  int status = kExitClean;
+  if (!ParseArguments(argc, argv, options, error)) {
+    std::fprintf(stderr, "OrrivanePreview: %s\n\n%s", error.c_str(), kUsage);
+    status = kExitBadArguments;
+  } else if (options.help) {
+    std::fputs(kUsage, stdout);
+  } else {
+    status = Run(options);
+  }
+  std::fflush(stdout);
+  WaitIfOwnConsole();
+  return status;
 }

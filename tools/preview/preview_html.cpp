@@ -1,0 +1,253 @@
+#include "preview_html.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "preview_hints.h"
+
+namespace {
+
+// Text as HTML text or attribute value: every markup character escaped, bytes
+// that are not UTF-8 and control bytes shown as \xNN.
+std::string Escape(std::string_view text) {
+  std::string html;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '<': html += "&lt;"; ++i; continue;
+      case '>': html += "&gt;"; ++i; continue;
+      case '&': html += "&amp;"; ++i; continue;
+      case '"': html += "&quot;"; ++i; continue;
+      case '\'': html += "&#39;"; ++i; continue;
+      default: break;
+    }
+    if (c >= 0x20 && c < 0x7F) {
+      html += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // One character (or one bad byte) through Shown, which escapes what is
+    // not printable UTF-8.
+    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    length = std::min(length, text.size() - i);
+    std::size_t bad = 0;
+    if (c < 0x80 || !IsUtf8(text.substr(i, length), bad)) length = 1;
+    html += Shown(text.substr(i, length), 1);
+    i += length;
+  }
+  return html;
+}
+
+bool IsHexDigit(char c) noexcept {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsRrggbb(std::string_view text) {
+  return text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), IsHexDigit);
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A tag's attributes: name="value" or name='value'; false if the tag is not
+// made only of such pairs.
+bool ParseAttributes(std::string_view text, std::vector<std::pair<std::string, std::string>>& attributes) {
+  std::size_t i = 0;
+  while (true) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i >= text.size()) return true;
+    const std::size_t nameStart = i;
+    while (i < text.size() && text[i] != '=' && !IsBlank(text[i])) ++i;
+    const std::string name = Lower(text.substr(nameStart, i - nameStart));
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (name.empty() || i >= text.size() || text[i] != '=') return false;
+    ++i;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
+      // Unquoted: the HUD drops this attribute; skip its value.
+      while (i < text.size() && !IsBlank(text[i])) ++i;
+      continue;
+    }
+    const char quote = text[i++];
+    const std::size_t close = text.find(quote, i);
+    if (close == std::string_view::npos) return false;
+    attributes.emplace_back(name, std::string(text.substr(i, close - i)));
+    i = close + 1;
+  }
+}
+
+// A font face as CSS: letters, digits, blanks and a few signs only.
+bool IsSafeFace(std::string_view face) {
+  return !face.empty() && face.size() <= 64 && std::all_of(face.begin(), face.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '$' ||
+           c == '_' || c == '-';
+  });
+}
+
+// The HUD's font: the page has none of the game's, so a plain bold face.
+constexpr int kNameSize = 22;
+
+}  // namespace
+
+std::string HudMarkupToHtml(std::string_view markup) {
+  std::string html;
+  std::vector<std::string> open;  // the tags opened, innermost last
+  std::size_t i = 0;
+  while (i < markup.size()) {
+    const std::size_t tagStart = markup.find('<', i);
+    if (tagStart == std::string_view::npos) {
+      html += Escape(markup.substr(i));
+      break;
+    }
+    html += Escape(markup.substr(i, tagStart - i));
+    const std::size_t tagEnd = markup.find('>', tagStart);
+    if (tagEnd == std::string_view::npos) {
+      html += Escape(markup.substr(tagStart));
+      break;
+    }
+    const std::string_view inside = markup.substr(tagStart + 1, tagEnd - tagStart - 1);
+    i = tagEnd + 1;
+    std::size_t nameEnd = 0;
+    while (nameEnd < inside.size() && !IsBlank(inside[nameEnd]) && inside[nameEnd] != '/') ++nameEnd;
+    const bool closing = !inside.empty() && inside[0] == '/';
+    const std::string name = Lower(closing ? Trim(inside.substr(1)) : inside.substr(0, nameEnd));
+    std::string_view rest = closing ? std::string_view() : inside.substr(nameEnd);
+    if (!closing && (name == "br")) {
+      const std::string_view tail = rest;
+      if (tail.find_first_not_of(" \t/") == std::string_view::npos) {
+        html += "<br>";
+        continue;
+      }
+    }
+    if (closing) {
+      const auto found = std::find(open.rbegin(), open.rend(), name);
+      if (found != open.rend()) {
+        // Closing an outer tag closes the ones inside it too.
+        while (!open.empty()) {
+          const std::string last = open.back();
+          open.pop_back();
+          html += last == "font" ? "</span>" : "</" + last + ">";
+          if (last == name) break;
+        }
+        continue;
+      }
+    } else if (name == "b" || name == "i" || name == "u") {
+      if (rest.find_first_not_of(" \t") == std::string_view::npos) {
+        html += "<" + name + ">";
+        open.push_back(name);
+        continue;
+      }
+    } else if (name == "font") {
+      std::vector<std::pair<std::string, std::string>> attributes;
+      if (ParseAttributes(rest, attributes)) {
+        std::string style;
+        for (const auto& [attribute, value] : attributes) {
+          if (attribute == "color" && IsRrggbb(value)) {
+            style += "color:" + value + ";";
+          } else if (attribute == "size" && !value.empty() && value.size() <= 3 &&
+                     std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            style += "font-size:" + std::to_string(std::min(std::stoi(value), 200)) + "px;";
+          } else if (attribute == "face" && IsSafeFace(value)) {
+            style += "font-family:'" + value + "',sans-serif;";
+          }
+        }
+        html += style.empty() ? "<span>" : "<span style=\"" + style + "\">";
+        open.push_back("font");
+        continue;
+      }
+    }
+    // Not a tag the HUD knows: its text, as it stands.
+    html += Escape(markup.substr(tagStart, tagEnd + 1 - tagStart));
+  }
+  while (!open.empty()) {
+    html += open.back() == "font" ? "</span>" : "</" + open.back() + ">";
+    open.pop_back();
+  }
+  return html;
+}
+
+namespace {
+
+std::string Colour(std::int32_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(value) & 0xFFFFFFu);
+  return text;
+}
+
+// A widget text at its offset from the bar, in the widget's font size 20.
+std::string WidgetText(const WidgetStyle& style, const std::string& text) {
+  const double scale = style.Scale / 100.0;
+  return "<div class=\"widget\" style=\"left:" + std::to_string(style.OffsetX) + "px;top:" +
+         std::to_string(style.OffsetY) + "px;color:" + Colour(style.Color) + ";transform:scale(" +
+         std::to_string(scale) + ")\">" + Escape(text) + "</div>";
+}
+
+}  // namespace
+
+std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLevel, const SettingsRecord& settings) {
+  std::string page;
+  page += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n";
+  // Belt and braces: even a fault in the escaping could not run a script.
+  page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n";
+  page += "<title>Orrivane: the enemy health bar</title>\n<style>\n";
+  page += "body{margin:0;background:#0c0c0c;color:#d8d8d8;font-family:sans-serif;width:" +
+          std::to_string(kPageWidth) + "px}\n";
+  page += "h1{margin:0;height:" + std::to_string(kTitleHeight) + "px;line-height:" + std::to_string(kTitleHeight) +
+          "px;font-size:18px;padding-left:16px;font-weight:normal;overflow:hidden}\n";
+  page += ".enemy{position:relative;height:" + std::to_string(kBlockHeight) + "px;overflow:hidden}\n";
+  page += ".name{position:absolute;left:0;width:" + std::to_string(kPageWidth) + "px;top:" + std::to_string(kNameTop) +
+          "px;height:" + std::to_string(kNameHeight) + "px;line-height:" + std::to_string(kNameHeight) +
+          "px;text-align:center;white-space:nowrap;overflow:hidden;font-weight:bold;font-size:" +
+          std::to_string(kNameSize) + "px;color:#FFFFFF}\n";
+  page += ".bar{position:absolute;left:180px;top:" + std::to_string(kNameTop + kNameHeight + 6) +
+          "px;width:400px;height:14px;background:#1e1e1e;border:2px solid #3a3a3a}\n";
+  page += ".bar .fill{width:72%;height:100%;background:#8a1c1c}\n";
+  page += ".clip{position:absolute;left:180px;top:" + std::to_string(kNameTop + kNameHeight + 6) + "px}\n";
+  page += ".widget{position:absolute;white-space:nowrap;font-size:20px;transform-origin:0 0}\n";
+  page += ".caption{position:absolute;left:16px;top:" + std::to_string(kBlockHeight - 34) +
+          "px;font-size:13px;color:#9a9a9a;white-space:nowrap;overflow:hidden;width:" +
+          std::to_string(kPageWidth - 32) + "px}\n";
+  page += "</style></head><body>\n";
+  page += "<h1>The enemy health bar, player level " + std::to_string(playerLevel) + "</h1>\n";
+  for (const PreviewBar& bar : bars) {
+    page += "<div class=\"enemy\">";
+    page += "<div class=\"name\">" + (settings.Orrivane ? HudMarkupToHtml(bar.markup) : Escape(bar.name)) + "</div>";
+    page += "<div class=\"bar\"><div class=\"fill\"></div></div><div class=\"clip\">";
+    if (settings.DisplayEnemyHealthNumbers) page += WidgetText(settings.EnemyHealthNumbers, "87 / 120");
+    if (settings.DisplayCombatTarget) page += WidgetText(settings.CombatTarget, "Lydia");
+    page += "</div><div class=\"caption\">" + Escape(bar.name) + ", level " + std::to_string(bar.level) +
+            " (difference " + (bar.difference >= 0 ? "+" : "") + std::to_string(bar.difference) +
+            "), colour: " + Escape(bar.band) + "</div></div>\n";
+  }
+  page += "</body></html>\n";
+  return page;
+}
+
+bool WriteBarPage(const std::string& path, const std::string& page, std::string& problem) {
+  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) {
+    problem = "cannot be written.";
+    return false;
+  }
+  file << page;
+  file.close();
+  if (!file) {
+    problem = "could not be written to its end.";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A page that shows the enemy health bar as the HUD draws it, one bar per
+// enemy: the name text with its markup, the health figures of the widget.
+// Everything from the settings file or an enemy's name is escaped; the page
+// builds the few tags the HUD's text renderer knows itself and runs no script.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <vector>
+
+#include "config/settings.h"
+
+// One enemy's bar, as the preview composed it.
+struct PreviewBar {
+  std::string name;
+  std::uint16_t level = 0;
+  std::int32_t difference = 0;
+  std::string band;    // which colour band chose ${color}, in words
+  std::string color;   // the colour text ${color} stands for
+  std::string markup;  // the bar text with its markup, as the HUD gets it
+  std::string shown;   // the bar text as shown
+};
+
+// The HUD's markup as HTML: font (color, size, face), b, i, u and br become
+// tags of the page; every other byte, tags the HUD does not know included, is
+// text. Colours that are not #RRGGBB and attributes without quotes are left
+// out, as the HUD leaves them out.
+std::string HudMarkupToHtml(std::string_view markup);
+
+// The whole page, self-contained.
+std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLevel, const SettingsRecord& settings);
+
+// Writes the page; on failure `problem` says why.
+bool WriteBarPage(const std::string& path, const std::string& page, std::string& problem);
+
+// The page's layout, which its browser test measures: each enemy's block is
+// kBlockHeight pixels high, below a title of kTitleHeight; the name text's
+// line lies kNameTop to kNameTop + kNameHeight pixels into a block.
+constexpr int kPageWidth = 760;
+constexpr int kTitleHeight = 56;
+constexpr int kBlockHeight = 190;
+constexpr int kNameTop = 14;
+constexpr int kNameHeight = 36;

@@ -1,0 +1,59 @@
+#include "preview_platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "config/settings.h"
+
+// Beside the tool, then in the game's plug-in folder seen from a tools folder
+// next to Data.
+std::vector<std::string> DefaultIniPaths() {
+  return {GameFolder() + "Orrivane.ini", GameFolder() + "../Data/SKSE/Plugins/Orrivane.ini"};
+}
+
+std::string DefaultIniPlaces() {
+  const std::filesystem::path plugins = std::filesystem::path(GameFolder() + "../Data/SKSE/Plugins/").lexically_normal();
+  return "beside the tool, in " + GameFolder() + ", nor in " + plugins.string();
+}
+
+std::string AbsoluteIniPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::string& problem) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return FileRead::Missing;
+  if (error) {
+    problem = "cannot be read: " + error.message();
+    return FileRead::Unusable;
+  }
+  if (status.type() == std::filesystem::file_type::directory) {
+    problem = "is a folder, not a file. Give the path of Orrivane.ini itself.";
+    return FileRead::Unusable;
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    problem = "is not an ordinary file (a device or another special file).";
+    return FileRead::Unusable;
+  }
+  std::ifstream file(path, std::ios::in | std::ios::binary);
+  if (!file.is_open()) {
+    problem = std::string("cannot be opened: ") + std::strerror(errno);
+    return FileRead::Unusable;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    problem = "cannot be read to its end.";
+    return FileRead::Unusable;
+  }
+  return FileRead::Ok;
+}
+
+void PrepareConsole() {}
+void WaitIfOwnConsole() {}

@@ -1,0 +1,91 @@
+#include "preview_platform.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "config/settings.h"
+
+// GameFolder() names the folder of the running executable: here the tool's.
+std::vector<std::string> DefaultIniPaths() { return {GameFolder() + "Orrivane.ini"}; }
+
+std::string DefaultIniPlaces() { return "beside the tool, in " + GameFolder(); }
+
+std::string AbsoluteIniPath(const std::string& path) {
+  // ANSI all the way, byte for byte as the player typed it.
+  const DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::string full(size, '\0');
+  const DWORD length = GetFullPathNameA(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+namespace {
+
+std::string SystemMessage(DWORD code) {
+  char* text = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  return message;
+}
+
+}  // namespace
+
+FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::string& problem) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileRead::Missing;
+    problem = "cannot be read: " + SystemMessage(code);
+    return FileRead::Unusable;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    problem = "is a folder, not a file. Give the path of Orrivane.ini itself.";
+    return FileRead::Unusable;
+  }
+  // Shared as the game shares it: a text editor may hold the file open.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    problem = "cannot be opened: " + SystemMessage(GetLastError());
+    return FileRead::Unusable;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    problem = "is not an ordinary file (a device such as CON or NUL).";
+    return FileRead::Unusable;
+  }
+  bytes.clear();
+  char buffer[65536];
+  DWORD got = 0;
+  BOOL ok = TRUE;
+  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+  const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(file);
+  if (!ok) {
+    problem = "cannot be read to its end: " + SystemMessage(code);
+    return FileRead::Unusable;
+  }
+  return FileRead::Ok;
+}
+
+void PrepareConsole() { SetConsoleOutputCP(CP_UTF8); }
+
+void WaitIfOwnConsole() {
+  // Started from Explorer, the console window is the tool's alone and closes
+  // with it; started from a console, that console stays.
+  DWORD processes[2];
+  DWORD mode = 0;
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;  // output goes to a file or a pipe
+  std::fputs("\nPress Enter to close this window.", stdout);
+  std::fflush(stdout);
+  std::getchar();
+}
