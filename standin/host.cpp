@@ -1,11 +1,13 @@
-// The host side: the SKSE host's records, the listener list and the UI-task queue.
+// The host side: the SKSE host's records, the listener list and the UI-task
+// queue. The host's functions and its calls into the plug-in are MSVC-ABI code
+// (msvc/); this file holds their state.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "game_internal.h"
 #include "internal.h"
-#include "standin.h"
 
 namespace standin {
 namespace {
@@ -16,7 +18,6 @@ struct HostMessageRecord {
   std::uint32_t dataLength; // 0C
   void* data;               // 10
 };
-using ListenerFn = void (*)(HostMessageRecord*);
 
 struct QueryRecord {
   std::uint32_t hostVersion;                   // 00
@@ -60,12 +61,22 @@ int discarded = 0;
 MessagingRecord messaging{};
 TaskRecord tasks{};
 HMODULE plugin = nullptr;
-using QueryFn = bool (*)(const QueryRecord*, InfoRecord*);
-using LoadFn = bool (*)(const void*);
-QueryFn queryFn = nullptr;
-LoadFn loadFn = nullptr;
+void* queryFn = nullptr;
+void* loadFn = nullptr;
 
-void* HostLookupInterface(std::uint32_t id) {
+template <class Fn>
+Fn HostEntry(void* entry) {
+  return reinterpret_cast<Fn>(entry);
+}
+
+}  // namespace
+}  // namespace standin
+
+using namespace standin;
+
+extern "C" {
+
+void* standin_host_LookupInterface(std::uint32_t id) {
   lookedUp.push_back(id);
   void* found = nullptr;
   if (id == 5 && setup.messagingPresent) found = &messaging;
@@ -74,23 +85,25 @@ void* HostLookupInterface(std::uint32_t id) {
   return found;
 }
 
-std::uint32_t HostObtainPluginHandle() {
+std::uint32_t standin_host_ObtainPluginHandle() {
   ++handleRequests;
   return setup.pluginHandle;
 }
 
-bool HostAddListener(std::uint32_t handle, const char* sender, void* fn) {
+int standin_host_AddListener(std::uint32_t handle, const char* sender, void* fn) {
   listeners.push_back({handle, sender ? sender : "(null)", fn});
   Say("host", "AddListener(handle %u, sender %s)", handle, ShowText(sender).c_str());
   return true;
 }
 
-void HostQueueUITask(void* task) {
+void standin_host_QueueUITask(void* task) {
   uiTasks.push_back(task);
   Say("host", "UI task %p queued", task);
 }
 
-}  // namespace
+}  // extern "C"
+
+namespace standin {
 
 HostSetup& Host() { return setup; }
 
@@ -99,23 +112,30 @@ void LoadPluginDll() {
   std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.dll";
   plugin = LoadLibraryA(path.c_str());
   if (plugin == nullptr) Abort(__FILE__, __LINE__, "LoadLibrary(" + path + ") failed: " + ShowNumber(static_cast<unsigned long long>(GetLastError())));
-  queryFn = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "SKSEPlugin_Query")));
-  loadFn = reinterpret_cast<LoadFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "SKSEPlugin_Load")));
+  queryFn = reinterpret_cast<void*>(GetProcAddress(plugin, "SKSEPlugin_Query"));
+  loadFn = reinterpret_cast<void*>(GetProcAddress(plugin, "SKSEPlugin_Load"));
   if (queryFn == nullptr || loadFn == nullptr) Abort(__FILE__, __LINE__, "the plug-in lacks SKSEPlugin_Query or SKSEPlugin_Load");
   Say("host", "loaded data\\SKSE\\Plugins\\Orrivane.dll");
 }
 
 bool Query() {
   LoadPluginDll();
-  messaging = MessagingRecord{setup.messagingVersion, &HostAddListener, nullptr};
-  tasks = TaskRecord{setup.taskVersion, nullptr, &HostQueueUITask};
-  QueryRecord q{0x02000110, setup.runtimeVersion, 0, setup.editor, &HostLookupInterface, &HostObtainPluginHandle};
+  const StandinGameEntries& host = Entries();
+  messaging = MessagingRecord{setup.messagingVersion, HostEntry<decltype(MessagingRecord::AddListener)>(host.addListener),
+                              nullptr};
+  tasks = TaskRecord{setup.taskVersion, nullptr, HostEntry<decltype(TaskRecord::QueueUITask)>(host.queueUITask)};
+  QueryRecord q{0x02000110,
+                setup.runtimeVersion,
+                0,
+                setup.editor,
+                HostEntry<decltype(QueryRecord::LookupInterface)>(host.lookupInterface),
+                HostEntry<decltype(QueryRecord::ObtainPluginHandle)>(host.obtainPluginHandle)};
   InfoRecord record;
   std::memset(&record, 0xCD, sizeof record);
   Say("host", "SKSEPlugin_Query: runtime %08X, editor %u, messaging %s, task %s", setup.runtimeVersion, setup.editor,
       setup.messagingPresent ? ("v" + std::to_string(setup.messagingVersion)).c_str() : "missing",
       setup.taskPresent ? ("v" + std::to_string(setup.taskVersion)).c_str() : "missing");
-  bool ok = queryFn(&q, &record);
+  bool ok = standin_msvc_CallQuery(queryFn, &q, &record) != 0;
   info.infoVersion = record.infoVersion;
   info.version = record.version;
   std::uintptr_t name = reinterpret_cast<std::uintptr_t>(record.name);
@@ -128,7 +148,7 @@ bool Query() {
 bool Load() {
   LoadPluginDll();
   Say("host", "SKSEPlugin_Load");
-  bool ok = loadFn(nullptr);
+  bool ok = standin_msvc_CallLoad(loadFn, nullptr) != 0;
   Say("host", "SKSEPlugin_Load -> %s", ok ? "true" : "false");
   return ok;
 }
@@ -140,7 +160,7 @@ void SendHostMessage(std::uint32_t type, const char* sender) {
     if (l.sender != sender) continue;
     HostMessageRecord m{sender, type, 0, nullptr};
     Say("host", "message %u from %s", type, sender);
-    reinterpret_cast<ListenerFn>(l.function)(&m);
+    standin_msvc_CallListener(l.function, &m);
     ++told;
   }
   if (told == 0) Say("host", "message %u from %s: no listener", type, sender);
@@ -159,11 +179,9 @@ int RunUITasks() {
   const std::vector<void*> now = std::move(uiTasks);
   uiTasks.clear();
   for (void* task : now) {
-    using Slot = void (*)(void*);
-    Slot* table = *static_cast<Slot**>(task);
     Say("host", "UI task %p: Execute", task);
-    table[0](task);
-    (*static_cast<Slot**>(task))[1](task);
+    standin_msvc_ExecuteUITask(task);
+    standin_msvc_DiscardUITask(task);
     ++discarded;
   }
   return static_cast<int>(now.size());

@@ -191,6 +191,9 @@ std::vector<std::uint32_t> SendMenuEvent(const std::string& name, bool opening);
 bool MenuIsOpen(const std::string& name);
 int RegisteredSinks();
 void* RegisteredSink(int index);  // the sink pointer as registered, null past the end
+// Entry 0 of a sink's table as the game calls it: the destructor in place
+// (flags 0) or `delete` (flags 1). Returns what the entry returned.
+void* DestroySink(void* sink, bool alsoFree);
 const std::vector<std::uint32_t>& MenuEventResults();  // every sink result so far, in order
 
 // The HUD movie's ActionScript calls (MovieView entry 23).
@@ -211,6 +214,18 @@ const std::vector<Invoke>& Invokes();
 void ClearInvokes();
 int UIValueAddRefs();
 int UIValueReleases();
+
+// The checked call that every call into the plug-in goes through, on any
+// routine of no arguments. ProbeCheckedCall reports nothing and says which
+// registers the routine failed to keep ("RBX", ..., "XMM15") and how far it
+// moved the stack pointer; CheckedCall reports like a call into the plug-in
+// (a [game] FAULT line naming the register, and the scenario fails).
+struct CallCheck {
+  std::vector<std::string> clobbered;
+  long long rspMoved = 0;
+};
+CallCheck ProbeCheckedCall(void* routine);
+void CheckedCall(const char* who, void* routine);
 
 // Address space: reserve every free region below the image that a trampoline
 // block could use.

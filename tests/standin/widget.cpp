@@ -143,16 +143,15 @@ STANDIN_SCENARIO(widget_loader_without_string_table) {
 }
 
 // Entry 0 of the sink's table is MSVC's deleting destructor (this, flags),
-// called by position as the game would. The sink is static: it hands back
-// itself and stays whole, still loading the widget at the next event.
+// called as the game's own code calls it: in place (flags 0) and through
+// delete (flags 1). The sink is static: it hands back itself and stays whole,
+// still loading the widget at the next event.
 STANDIN_SCENARIO(widget_sink_destructor_slot) {
   StartPlugin();
   REQUIRE(RegisteredSinks() == 1);
   void* const sink = RegisteredSink(0);
   void* const table = *static_cast<void**>(sink);
-  using Destructor = void* (*)(void*, std::uint32_t);
-  const Destructor destroy = static_cast<Destructor*>(table)[0];
-  for (std::uint32_t flags : {0u, 1u}) CHECK_EQ(destroy(sink, flags), sink);
+  for (bool alsoFree : {false, true}) CHECK_EQ(DestroySink(sink, alsoFree), sink);
   CHECK_EQ(*static_cast<void**>(sink), table);
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 2);

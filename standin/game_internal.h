@@ -1,0 +1,87 @@
+#pragma once
+// What the parts of the stand-in's game side share (game_*.cpp). The game's
+// functions and classes themselves are MSVC-ABI code in msvc/; these files
+// hold the stand-in's own table of offsets, the image, and the state behind
+// the game's functions.
+#include <cstddef>
+#include <cstdint>
+
+#include "msvc/bridge.h"
+#include "standin.h"
+
+namespace standin {
+
+// ---------------------------------------------------------------- offsets
+namespace off {
+// functions (each gets a 14-byte absolute jump to the game side's entry)
+constexpr std::uintptr_t ResolveRefHandle = 0x1328A0;
+constexpr std::uintptr_t RefDisplayName = 0x2961F0;
+constexpr std::uintptr_t RemoveMenuEventSink = 0x423B70;
+constexpr std::uintptr_t AddMenuEventSink = 0x56B600;
+constexpr std::uintptr_t ActorLevel = 0x5D62E0;
+constexpr std::uintptr_t HashInternedString = 0xC06570;
+constexpr std::uintptr_t MakeInternedString = 0xC28BF0;
+constexpr std::uintptr_t IsMenuOpen = 0xEBE150;
+constexpr std::uintptr_t UIValueAddRef = 0xECB080;
+constexpr std::uintptr_t UIValueRelease = 0xECB0E0;
+constexpr std::uintptr_t SiteCCallee = 0xECCCF0;
+constexpr std::uintptr_t CastToActor = 0x134BDB0;
+// data
+constexpr std::uintptr_t RefTypeDescriptor = 0x1E13798;
+constexpr std::uintptr_t ActorTypeDescriptor = 0x1E14AD8;
+constexpr std::uintptr_t InvalidRefHandle = 0x1EBEABC;
+constexpr std::uintptr_t MenuRegistry = 0x1EBEB20;
+constexpr std::uintptr_t UIStringTable = 0x1EC0A78;
+constexpr std::uintptr_t PlayerRef = 0x2F26EF8;
+// call sites of the HUD's enemy-bar code
+constexpr std::uintptr_t SiteD = 0x882564;
+constexpr std::uintptr_t SiteA = 0x88273B;
+constexpr std::uintptr_t SiteB = 0x882781;
+constexpr std::uintptr_t SiteC = 0x8827F1;
+// the region the catalogue can touch
+constexpr std::uintptr_t RegionBegin = 0x130000;
+constexpr std::uintptr_t RegionEnd = 0x2F27000;
+}  // namespace off
+
+// Where the plug-in's catalogue expects the parts of the game's objects; the
+// game side's compiler must have put them there (checked at start).
+namespace field {
+constexpr std::size_t HandleObject = 0x20;
+constexpr std::size_t RefCount = 0x28;
+constexpr std::size_t ActorValues = 0xB0;
+constexpr std::size_t CombatTargetHandle = 0xFC;
+constexpr std::size_t ActorValueCurrentEntry = 1;
+constexpr std::size_t ActorValueSecondEntry = 2;
+constexpr std::size_t FreeEntry = 1;
+constexpr std::size_t MovieInvokeEntry = 23;
+}  // namespace field
+
+constexpr std::uint32_t kInvalidHandle = 0x000FFFFF;
+constexpr std::uint32_t kFirstHandle = 0x00100001;
+
+// ---------------------------------------------------------------- image
+extern std::uintptr_t base;  // the image base: the game's ModuleBase
+template <class T = void>
+T* At(std::uintptr_t offset) {
+  return reinterpret_cast<T*>(base + offset);
+}
+void WritePointer(std::uintptr_t offset, const void* value);
+const StandinGameEntries& Entries();
+const StandinGameLayout& Layout();
+void* SiteRoutine(Site site);  // the game's routine around the site's call
+
+// ---------------------------------------------------------------- references
+// The stand-in's record of one game object: storage for the game side's
+// reference or character, and the scenario's view of it.
+struct RefBlock {
+  alignas(16) unsigned char object[0x100];
+  GameObject* owner;
+};
+RefBlock* BlockOf(void* ref, const char* who);  // null, with a fault, when ref is none of the game's
+void SyncObjects();                              // scenario fields -> the game's objects
+
+// ---------------------------------------------------------------- menus and strings
+std::uint64_t Intern(const char* text);  // an InternedString handle
+void InitMenus();
+
+}  // namespace standin
