@@ -1,8 +1,10 @@
 #pragma once
 // The stand-in: this program is the game executable and the SKSE host for the
 // plug-in DLL. Scenarios (tests/standin/*.cpp) drive it through this header.
-// Its own table of game offsets and object layouts lives in game.cpp; it never
-// includes the plug-in's headers, so it checks the plug-in's catalogue.
+// Its own table of game offsets and object layouts lives in game_internal.h;
+// it never includes the plug-in's headers, so it checks the plug-in's
+// catalogue. What the plug-in meets of the game and the host is MSVC-ABI code
+// (msvc/, see README.md).
 
 #include <cstdint>
 #include <cstdio>
@@ -110,7 +112,7 @@ const std::vector<std::uint32_t>& LookedUpIds();   // LookupInterface ids, in or
 int HandleRequests();                              // ObtainPluginHandle calls
 const std::vector<Listener>& Listeners();
 int PendingUITasks();
-int RunUITasks();  // Execute then Discard on each queued task (raw slots 0, 1); returns how many ran
+int RunUITasks();  // Execute then Discard on each queued task (entries 0, 1); returns how many ran
 int DiscardedUITasks();
 
 // ---------------------------------------------------------------- game side
