@@ -191,11 +191,13 @@ void PrintSite(Site site) {
 CallCheck ProbeCheckedCall(void* routine) {
   CallCheck c;
   std::int64_t moved = 0;
-  const std::uint32_t mask = standin_msvc_ProbeCall(routine, &moved);
+  int misaligned = 0;
+  const std::uint32_t mask = standin_msvc_ProbeCall(routine, &moved, &misaligned);
   for (unsigned i = 0; i < standin_msvc_RegisterCount(); ++i) {
     if (mask & (1u << i)) c.clobbered.push_back(standin_msvc_RegisterName(i));
   }
   c.rspMoved = moved;
+  c.misalignedGameCall = misaligned != 0;
   return c;
 }
 

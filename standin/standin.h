@@ -219,12 +219,14 @@ int UIValueReleases();
 
 // The checked call that every call into the plug-in goes through, on any
 // routine of no arguments. ProbeCheckedCall reports nothing and says which
-// registers the routine failed to keep ("RBX", ..., "XMM15") and how far it
-// moved the stack pointer; CheckedCall reports like a call into the plug-in
-// (a [game] FAULT line naming the register, and the scenario fails).
+// registers the routine failed to keep ("RBX", ..., "XMM15"), how far it
+// moved the stack pointer and whether it called a game function with a
+// misaligned stack; CheckedCall reports like a call into the plug-in (a
+// [game] FAULT line naming the register, and the scenario fails).
 struct CallCheck {
   std::vector<std::string> clobbered;
   long long rspMoved = 0;
+  bool misalignedGameCall = false;
 };
 CallCheck ProbeCheckedCall(void* routine);
 void CheckedCall(const char* who, void* routine);

@@ -81,9 +81,10 @@ int standin_msvc_CallLoad(void* function, const void* host);
 void standin_msvc_CallListener(void* function, void* message);
 
 // The checked call alone, on a routine of no arguments: bit i set for each
-// register it failed to keep (names from standin_msvc_RegisterName), and how
-// far the stack pointer moved. Reports nothing.
-uint32_t standin_msvc_ProbeCall(void* routine, int64_t* rspMoved);
+// register it failed to keep (names from standin_msvc_RegisterName), how far
+// the stack pointer moved, and whether the routine called a game function
+// with a misaligned stack. Reports nothing.
+uint32_t standin_msvc_ProbeCall(void* routine, int64_t* rspMoved, int* misalignedGameCall);
 // The checked call on a routine of no arguments, reporting as every call into
 // the plug-in does.
 void standin_msvc_CheckedCall(const char* who, void* routine);

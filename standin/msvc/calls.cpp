@@ -351,9 +351,11 @@ int standin_msvc_CallLoad(void* function, const void* hostInterface) {
 
 void standin_msvc_CallListener(void* function, void* message) { CheckedCall("message listener", function, message); }
 
-uint32_t standin_msvc_ProbeCall(void* routine, int64_t* rspMoved) {
+uint32_t standin_msvc_ProbeCall(void* routine, int64_t* rspMoved, int* misalignedGameCall) {
   CallFrame f = Call(routine);
   *rspMoved = static_cast<int64_t>(f.rspAfter - f.rspBefore);
+  *misalignedGameCall = standin_misalignedEntry != nullptr;
+  standin_misalignedEntry = nullptr;
   return Clobbered(f);
 }
 

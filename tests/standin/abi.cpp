@@ -13,7 +13,8 @@ using namespace standin;
 // Routines for the checked call: one that keeps what it must while changing
 // every volatile register, one per non-volatile register that breaks it, one
 // that breaks only the upper lane of XMM15, one that returns with the stack
-// pointer 8 bytes too high.
+// pointer 8 bytes too high, and two that call a game function, with the
+// stack aligned and 8 bytes off.
 asm(R"(
   .intel_syntax noprefix
   .text
@@ -63,6 +64,18 @@ abi_MovesStack:
   pop rax
   add rsp, 8
   jmp rax
+  .globl abi_CallsGameAligned
+abi_CallsGameAligned:
+  sub rsp, 0x28
+  call [rip+abi_siteCCallee]
+  add rsp, 0x28
+  ret
+  .globl abi_CallsGameMisaligned
+abi_CallsGameMisaligned:
+  sub rsp, 0x20
+  call [rip+abi_siteCCallee]
+  add rsp, 0x20
+  ret
   .globl abi_SinkBreaksRbx
 abi_SinkBreaksRbx:
   xor ebx, ebx
@@ -76,6 +89,9 @@ abi_SinkDestroy:
 )");
 
 extern "C" {
+void* abi_siteCCallee = nullptr;  // the game function the two callers above call
+void abi_CallsGameAligned();
+void abi_CallsGameMisaligned();
 void abi_KeepsEverything();
 void abi_Breaks_rbx();
 void abi_Breaks_rbp();
@@ -110,7 +126,9 @@ STANDIN_SCENARIO(abi_checked_call_self_test) {
     void (*routine)();
     std::vector<std::string> clobbered;
     long long rspMoved;
+    bool misalignedGameCall = false;
   };
+  abi_siteCCallee = reinterpret_cast<void*>(ImageBase() + off::SiteCCallee);
   const Case cases[] = {
       {abi_KeepsEverything, {}, 0},
       {abi_Breaks_rbx, {"RBX"}, 0},
@@ -133,11 +151,14 @@ STANDIN_SCENARIO(abi_checked_call_self_test) {
       {abi_Breaks_xmm15, {"XMM15"}, 0},
       {abi_BreaksUpperXmm15, {"XMM15"}, 0},
       {abi_MovesStack, {}, 8},
+      {abi_CallsGameAligned, {}, 0, false},
+      {abi_CallsGameMisaligned, {}, 0, true},
   };
   for (const Case& c : cases) {
     const CallCheck check = ProbeCheckedCall(Code(c.routine));
     CHECK_EQ(check.clobbered, c.clobbered);
     CHECK_EQ(check.rspMoved, c.rspMoved);
+    CHECK_EQ(check.misalignedGameCall, c.misalignedGameCall);
   }
 }
 
