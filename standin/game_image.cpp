@@ -85,6 +85,12 @@ void CheckLayout() {
       {"actor-value entry of the second figure", layout.actorValueEntry[1], field::ActorValueSecondEntry},
       {"reference free entry", layout.freeEntry, field::FreeEntry},
       {"movie Invoke entry", layout.movieInvokeEntry, field::MovieInvokeEntry},
+      {"menu registry's event source", layout.menuEventSource, field::MenuEventSource},
+      {"menu table's size", layout.menuTableSize, field::MenuTableSize},
+      {"menu table's end marker", layout.menuTableEnd, field::MenuTableEnd},
+      {"menu table's entries", layout.menuTableEntries, field::MenuTableEntries},
+      {"menu's movie view", layout.menuMovie, field::MenuMovie},
+      {"UI string table's HUD menu name", layout.hudMenuName, field::HudMenuName},
   };
   for (const auto& p : parts) {
     if (p.actual == p.expected) continue;

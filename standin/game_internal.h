@@ -54,6 +54,12 @@ constexpr std::size_t ActorValueCurrentEntry = 1;
 constexpr std::size_t ActorValueSecondEntry = 2;
 constexpr std::size_t FreeEntry = 1;
 constexpr std::size_t MovieInvokeEntry = 23;
+constexpr std::size_t MenuEventSource = 0x08;  // of the menu registry
+constexpr std::size_t MenuTableSize = 0x134;
+constexpr std::size_t MenuTableEnd = 0x140;
+constexpr std::size_t MenuTableEntries = 0x150;
+constexpr std::size_t MenuMovie = 0x10;        // of a menu
+constexpr std::size_t HudMenuName = 0xA0;      // of the UI string table
 }  // namespace field
 
 constexpr std::uint32_t kInvalidHandle = 0x000FFFFF;

@@ -22,35 +22,11 @@ struct MenuEntry {  // 32 bytes, an entry of the menu table's array
 };
 static_assert(sizeof(MenuEntry) == 32);
 
-struct RegistryBlock {
-  void* const* table;                // 000 the game side's MenuRegistry table
-  void* eventSourceTable;            // 008 MenuEventSource
-  std::uint8_t eventSource[0x100];   // 010
-  std::uint8_t pad110[0x134 - 0x110];// 110
-  std::uint32_t bucketCount;         // 134
-  std::uint8_t pad138[8];            // 138
-  void* chainEnd;                    // 140
-  std::uint8_t pad148[8];            // 148
-  MenuEntry* entries;                // 150
-};
-static_assert(offsetof(RegistryBlock, eventSourceTable) == 0x8);
-static_assert(offsetof(RegistryBlock, bucketCount) == 0x134);
-static_assert(offsetof(RegistryBlock, chainEnd) == 0x140);
-static_assert(offsetof(RegistryBlock, entries) == 0x150);
-
-struct StringTableBlock {
-  std::uint8_t pad[0xA0];
-  std::uint64_t hudMenuName;  // A0 InternedString "HUD Menu"
-};
-static_assert(offsetof(StringTableBlock, hudMenuName) == 0xA0);
-
+// A menu of the game side's shape, and the stand-in's name for it.
 struct MenuBlock {
-  void* const* table;  // 00 the game side's menu table
-  std::uint64_t pad08; // 08
-  void* movie;         // 10 MovieView, may be null
-  std::string name;    // stand-in's own
+  alignas(16) unsigned char object[0x20];
+  std::string name;
 };
-static_assert(offsetof(MenuBlock, movie) == 0x10);
 
 struct MenuEventRecord {
   std::uint64_t menuName;  // 00 InternedString
@@ -61,8 +37,6 @@ std::set<std::string> stringPool;  // InternedString handles are the pooled text
 std::set<std::uint64_t> openMenus;
 std::vector<void*> sinks;
 std::vector<std::uint32_t> eventResults;
-RegistryBlock registry{};
-StringTableBlock stringTable{};
 std::deque<MenuBlock> menus;
 std::vector<MenuEntry> menuEntries;
 std::uint64_t chainEndMarker = 0;
@@ -79,10 +53,12 @@ std::uint32_t HashText(const char* text) {
   return h;
 }
 
+void* Registry() { return Layout().menuRegistry; }
+void* EventSource() { return static_cast<char*>(Registry()) + Layout().menuEventSource; }
+
 bool CheckSource(void* source, const char* who) {
-  if (source != &registry.eventSourceTable) {
-    GameFault("%s: %p is not the menu registry's event source (%p)", who, source,
-              static_cast<void*>(&registry.eventSourceTable));
+  if (source != EventSource()) {
+    GameFault("%s: %p is not the menu registry's event source (%p)", who, source, EventSource());
     return false;
   }
   return true;
@@ -95,11 +71,10 @@ std::uint64_t Intern(const char* text) {
 }
 
 void InitMenus() {
-  registry.table = Layout().registryTable;
-  registry.chainEnd = &chainEndMarker;
-  stringTable.hudMenuName = Intern("HUD Menu");
-  WritePointer(off::MenuRegistry, &registry);
-  WritePointer(off::UIStringTable, &stringTable);
+  if (Layout().menuSize > sizeof(MenuBlock::object)) GameFault("the game side's menu does not fit its storage");
+  standin_msvc_SetHudMenuName(Intern("HUD Menu"));
+  WritePointer(off::MenuRegistry, Registry());
+  WritePointer(off::UIStringTable, Layout().uiStringTable);
   BuildMenuTable({});
 }
 
@@ -113,8 +88,7 @@ void BuildMenuTable(const MenuTableLayout& layout) {
   menuEntries.assign(n, MenuEntry{});
   auto insert = [&](const std::string& name, bool movie) -> bool {
     MenuBlock& m = menus.emplace_back();
-    m.table = Layout().menuTable;
-    m.movie = movie ? Layout().hudMovie : nullptr;
+    standin_msvc_ConstructMenu(m.object, movie ? Layout().hudMovie : nullptr);
     m.name = name;
     std::uint64_t key = Intern(name.c_str());
     MenuEntry* home = &menuEntries[HashText(name.c_str()) & (n - 1)];
@@ -132,7 +106,7 @@ void BuildMenuTable(const MenuTableLayout& layout) {
       while (last->next != reinterpret_cast<MenuEntry*>(&chainEndMarker)) last = last->next;
       last->next = place;
     }
-    *place = MenuEntry{key, &m, 0, reinterpret_cast<MenuEntry*>(&chainEndMarker)};
+    *place = MenuEntry{key, m.object, 0, reinterpret_cast<MenuEntry*>(&chainEndMarker)};
     return true;
   };
   const std::uint32_t hudBucket = HashText("HUD Menu") & (n - 1);
@@ -150,8 +124,7 @@ void BuildMenuTable(const MenuTableLayout& layout) {
     if (menuEntries.size() - menus.size() <= 2) break;  // keep the table partly empty
     insert(name, false);
   }
-  registry.bucketCount = n;
-  registry.entries = menuEntries.data();
+  standin_msvc_SetMenuTable(n, &chainEndMarker, menuEntries.data());
 }
 
 void SetMenuRegistryNull() { WritePointer(off::MenuRegistry, nullptr); }
@@ -165,7 +138,7 @@ std::vector<std::uint32_t> SendMenuEvent(const std::string& name, bool opening) 
   std::vector<std::uint32_t> results;
   const std::vector<void*> now = sinks;  // a sink may remove itself while handling
   for (void* sink : now) {
-    std::uint32_t r = standin_msvc_SendMenuEvent(sink, &event, &registry.eventSourceTable);
+    std::uint32_t r = standin_msvc_SendMenuEvent(sink, &event, EventSource());
     results.push_back(r);
     eventResults.push_back(r);
   }
@@ -212,7 +185,7 @@ void standin_game_RemoveMenuEventSink(void* source, void* sink) {
 }
 
 int standin_game_IsMenuOpen(void* reg, std::uint64_t* name) {
-  if (reg != &registry) GameFault("IsMenuOpen: %p is not the menu registry", reg);
+  if (reg != Registry()) GameFault("IsMenuOpen: %p is not the menu registry", reg);
   if (name == nullptr || HandleText(*name) == nullptr) {
     GameFault("IsMenuOpen: name %p is no interned string", static_cast<void*>(name));
     return false;

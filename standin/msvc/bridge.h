@@ -51,9 +51,14 @@ struct StandinGameLayout {
   size_t actorValueEntry[2]; // table positions of the current and the second figure
   size_t freeEntry;          // table position of the free entry
   size_t movieInvokeEntry;   // table position of the movie's Invoke
-  void* const* menuTable;      // a menu's table
-  void* const* registryTable;  // the menu registry's table
-  void* hudMovie;              // the HUD's movie view
+  size_t menuSize;           // sizeof a menu
+  size_t menuMovie;          // a menu's movie view
+  size_t menuEventSource;    // the registry's event source
+  size_t menuTableSize, menuTableEnd, menuTableEntries;  // the registry's menu table
+  size_t hudMenuName;        // the string table's "HUD Menu"
+  void* menuRegistry;        // the game's objects, built once
+  void* uiStringTable;
+  void* hudMovie;
 };
 void standin_msvc_GameLayout(struct StandinGameLayout* out);
 
@@ -61,6 +66,11 @@ void standin_msvc_GameLayout(struct StandinGameLayout* out);
 // actorSize bytes, holding one reference (the game's own).
 void standin_msvc_ConstructRef(void* storage, int isActor);
 uint32_t standin_msvc_RefCount(const void* ref);
+// A menu built in zeroed storage of menuSize bytes, with its movie (may be null).
+void standin_msvc_ConstructMenu(void* storage, void* movie);
+// The registry's menu table: an array of 32-byte entries (see MenuTableEntry).
+void standin_msvc_SetMenuTable(uint32_t buckets, void* end, void* entries);
+void standin_msvc_SetHudMenuName(uint64_t handle);
 void standin_msvc_SetCombatTarget(void* ref, uint32_t handle);
 // The game's own ReleaseRef: one reference given back; at 0 the free entry runs.
 void standin_msvc_ReleaseRef(void* ref);

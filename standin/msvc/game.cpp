@@ -274,11 +274,17 @@ size_t EntryOf(void* const* table, void (*entry)()) {
   return ~size_t{0};
 }
 
-// The objects the plug-in only holds; built in place at first use, so that
-// nothing here relies on static construction.
-alignas(16) unsigned char menuStorage[sizeof(MenuObject)];
+// The game's single objects; built in place at start, so that nothing here
+// relies on static construction.
 alignas(16) unsigned char registryStorage[sizeof(MenuRegistry)];
 alignas(16) unsigned char movieStorage[sizeof(MovieView)];
+UIStringTable stringTable;
+MenuRegistry* registry = nullptr;
+
+template <class T, class Member>
+size_t OffsetOf(const T* object, const Member* member) {
+  return static_cast<size_t>(Bytes(member) - Bytes(object));
+}
 }  // namespace
 
 extern "C" {
@@ -309,18 +315,43 @@ void standin_msvc_GameLayout(StandinGameLayout* out) {
   HandleRefObject* handle = actor;
   ActorValueOwner* values = actor;
   out->actorSize = sizeof(GameActor);
-  out->handleObject = static_cast<size_t>(Bytes(handle) - Bytes(actor));
-  out->refCount = static_cast<size_t>(Bytes(&handle->refCount) - Bytes(actor));
-  out->actorValues = static_cast<size_t>(Bytes(values) - Bytes(actor));
-  out->combatTargetHandle = static_cast<size_t>(Bytes(&actor->combatTargetHandle) - Bytes(actor));
+  out->handleObject = OffsetOf(actor, handle);
+  out->refCount = OffsetOf(actor, &handle->refCount);
+  out->actorValues = OffsetOf(actor, values);
+  out->combatTargetHandle = OffsetOf(actor, &actor->combatTargetHandle);
   out->actorValueEntry[0] = EntryOf(TableOf(values), &standin_entry_ActorHealth);
   out->actorValueEntry[1] = EntryOf(TableOf(values), &standin_entry_ActorSecondFigure);
   out->freeEntry = EntryOf(TableOf(handle), &standin_entry_FreeReference);
   MovieView* movie = new (movieStorage, Place{}) MovieView();
   out->movieInvokeEntry = EntryOf(TableOf(movie), &standin_entry_MovieInvoke);
-  out->menuTable = TableOf(new (menuStorage, Place{}) MenuObject());
-  out->registryTable = TableOf(new (registryStorage, Place{}) MenuRegistry());
   out->hudMovie = movie;
+  alignas(16) static unsigned char menuProbe[sizeof(MenuObject)];
+  MenuObject* menu = new (menuProbe, Place{}) MenuObject();
+  out->menuSize = sizeof(MenuObject);
+  out->menuMovie = OffsetOf(menu, &menu->movie);
+  registry = new (registryStorage, Place{}) MenuRegistry();
+  out->menuRegistry = registry;
+  out->menuEventSource = OffsetOf(registry, &registry->menuEvents);
+  out->menuTableSize = OffsetOf(registry, &registry->menuTableSize);
+  out->menuTableEnd = OffsetOf(registry, &registry->menuTableEnd);
+  out->menuTableEntries = OffsetOf(registry, &registry->menuTableEntries);
+  out->uiStringTable = &stringTable;
+  out->hudMenuName = OffsetOf(&stringTable, &stringTable.hudMenuName);
+}
+
+void standin_msvc_ConstructMenu(void* storage, void* movie) {
+  new (storage, Place{}) MenuObject();
+  static_cast<MenuObject*>(storage)->movie = static_cast<MovieView*>(movie);
+}
+
+void standin_msvc_SetMenuTable(uint32_t buckets, void* end, void* entries) {
+  registry->menuTableSize = buckets;
+  registry->menuTableEnd = static_cast<MenuTableEntry*>(end);
+  registry->menuTableEntries = static_cast<MenuTableEntry*>(entries);
+}
+
+void standin_msvc_SetHudMenuName(uint64_t handle) {
+  stringTable.hudMenuName.handle = reinterpret_cast<const char*>(handle);
 }
 
 void standin_msvc_ConstructRef(void* storage, int isActor) {

@@ -100,8 +100,21 @@ class BSTEventSource<MenuOpenCloseEvent> {
  public:
   void AddEventSink(MenuEventSink* sink);
   void RemoveEventSink(MenuEventSink* sink);
+
+  uint8_t sinkLists[0x108];  // the sinks live on the stand-in's side
 };
 using MenuEventSource = BSTEventSource<MenuOpenCloseEvent>;
+
+class MenuObject;
+
+// 32 bytes: an entry of the menu table, a chained hash on the menu's name.
+struct MenuTableEntry {
+  InternedString name;   // 00
+  MenuObject* menu;      // 08
+  uint64_t unused;       // 10
+  MenuTableEntry* next;  // 18 null: empty bucket; the table's end marker: last of its chain
+};
+static_assert(sizeof(MenuTableEntry) == 0x20);
 
 class MenuRegistry {
  public:
@@ -114,7 +127,17 @@ class MenuRegistry {
   GAME_UNEXPECTED_ENTRY(06)
   GAME_UNEXPECTED_ENTRY(07)
   bool IsMenuOpen(const InternedString& name);
+
+  MenuEventSource menuEvents;           // 008
+  uint8_t data110[0x134 - 0x110];       // 110
+  uint32_t menuTableSize = 0;           // 134 buckets, a power of two
+  uint8_t data138[8];                   // 138
+  MenuTableEntry* menuTableEnd = nullptr;      // 140
+  uint8_t data148[8];                   // 148
+  MenuTableEntry* menuTableEntries = nullptr;  // 150
 };
+
+class MovieView;
 
 class MenuObject {
  public:
@@ -126,6 +149,15 @@ class MenuObject {
   GAME_UNEXPECTED_ENTRY(05)
   GAME_UNEXPECTED_ENTRY(06)
   GAME_UNEXPECTED_ENTRY(07)
+
+  uint64_t data08 = 0;         // 08
+  MovieView* movie = nullptr;  // 10 may be null
+};
+
+// The game's interned UI names.
+struct UIStringTable {
+  uint8_t data[0xA0];          // 00
+  InternedString hudMenuName;  // A0 "HUD Menu"
 };
 
 struct UIValue;
