@@ -31,6 +31,7 @@ cp "$win/tools/preview/OrrivanePreview.exe" "$data/SKSE/Plugins/"
 cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/"
 cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/Exported/"
 cp packaging/README-player.md "$data/Orrivane-README.md"
+cp packaging/Orrivane-README.png "$data/"
 cp "$native/tools/preview/orrivane-preview" dist/tools/
 # Players get the binaries without their symbol tables (the build folder keeps them).
 x86_64-w64-mingw32-strip "$data/SKSE/Plugins/Orrivane.dll" "$data/SKSE/Plugins/OrrivanePreview.exe"

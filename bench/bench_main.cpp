@@ -40,6 +40,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const double plain = Median("BM_NameHookPlain");
     const double regex = Median("BM_ReferenceRegexStrip");
     const double update = Median("BM_TargetLookupUpdate");
+    const double preview = Median("BM_PreviewTenMegabytes");
     std::printf("\nSummary (medians):\n");
 #if defined(__SANITIZE_ADDRESS__)
     std::printf("  (a sanitized build: the figures say nothing about the goals)\n");
@@ -53,6 +54,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (update > 0)
       std::printf("  target-lookup update path      %10.1f ns   goal <= 1000 ns: %s\n", update,
                   update <= 1000 ? "met" : "NOT MET");
+    if (preview > 0)
+      std::printf("  preview, 10 MB settings file   %10.1f ms   goal <= 1000 ms: %s\n", preview / 1e6,
+                  preview <= 1e9 ? "met" : "NOT MET");
   }
 
  private:

@@ -165,6 +165,7 @@ std::string AsGameSees(const std::string& text) { return std::string(text.c_str(
 // The bar texts are the file's own bytes; long or binary ones are shown the
 // way the hints show them.
 constexpr std::size_t kBarTextLimit = 200;
+constexpr std::size_t kBarTextKept = 4096;  // bytes, for the page
 
 PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
   PreviewBar bar;
@@ -182,8 +183,10 @@ PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
   nametext::ComposeName(text, Settings.EnemyNameText, Settings.LevelDifferenceColor, Settings.DefaultColor, enemy);
   std::string plain = text;
   StripMarkup(plain);
-  bar.markup = AsGameSees(text);
-  bar.shown = AsGameSees(plain);
+  // A name of megabytes would show no differently in a shortened line; keep
+  // the preview's memory small on such a template.
+  bar.markup = AsGameSees(text).substr(0, kBarTextKept);
+  bar.shown = AsGameSees(plain).substr(0, kBarTextKept);
   return bar;
 }
 
