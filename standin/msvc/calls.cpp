@@ -238,6 +238,41 @@ struct Text {
   }
 };
 
+// The game function behind an entry's implementation, for the fault line.
+const char* GameFunctionName(const void* implementation) {
+  struct Named {
+    const void* implementation;
+    const char* name;
+  };
+  const Named functions[] = {
+      {reinterpret_cast<const void*>(&standin_game_ResolveRefHandle), "ResolveRefHandle"},
+      {reinterpret_cast<const void*>(&standin_game_RefDisplayName), "RefDisplayName"},
+      {reinterpret_cast<const void*>(&standin_game_ActorLevel), "ActorLevel"},
+      {reinterpret_cast<const void*>(&standin_game_CastToActor), "CastToActor"},
+      {reinterpret_cast<const void*>(&standin_game_ActorHealth), "actor-value entry 1"},
+      {reinterpret_cast<const void*>(&standin_game_ActorSecondFigure), "actor-value entry 2"},
+      {reinterpret_cast<const void*>(&standin_game_FreeReference), "the reference free entry"},
+      {reinterpret_cast<const void*>(&standin_game_AddMenuEventSink), "AddMenuEventSink"},
+      {reinterpret_cast<const void*>(&standin_game_RemoveMenuEventSink), "RemoveMenuEventSink"},
+      {reinterpret_cast<const void*>(&standin_game_IsMenuOpen), "IsMenuOpen"},
+      {reinterpret_cast<const void*>(&standin_game_MakeInternedString), "MakeInternedString"},
+      {reinterpret_cast<const void*>(&standin_game_HashInternedString), "HashInternedString"},
+      {reinterpret_cast<const void*>(&standin_game_UIValueAddRef), "UIValueAddRef"},
+      {reinterpret_cast<const void*>(&standin_game_UIValueRelease), "UIValueRelease"},
+      {reinterpret_cast<const void*>(&standin_game_SiteCCallee), "SiteCCallee"},
+      {reinterpret_cast<const void*>(&standin_game_EnemyBarName), "the enemy bar's name function"},
+      {reinterpret_cast<const void*>(&standin_game_MovieInvoke), "MovieInvoke"},
+      {reinterpret_cast<const void*>(&standin_host_LookupInterface), "LookupInterface"},
+      {reinterpret_cast<const void*>(&standin_host_ObtainPluginHandle), "ObtainPluginHandle"},
+      {reinterpret_cast<const void*>(&standin_host_AddListener), "AddListener"},
+      {reinterpret_cast<const void*>(&standin_host_QueueUITask), "QueueUITask"},
+  };
+  for (const Named& f : functions) {
+    if (f.implementation == implementation) return f.name;
+  }
+  return "a game function";
+}
+
 void Report(const char* who, const CallFrame& f) {
   const uint32_t mask = Clobbered(f);
   for (unsigned i = 0; i < kRegisters; ++i) {
@@ -263,8 +298,7 @@ void Report(const char* who, const CallFrame& f) {
   }
   if (standin_misalignedEntry != nullptr) {
     Text t;
-    t << "a game function (";
-    t.Hex(reinterpret_cast<uint64_t>(standin_misalignedEntry)) << ") was called with a misaligned stack from ";
+    t << GameFunctionName(standin_misalignedEntry) << " was called with a misaligned stack from ";
     t.Hex(reinterpret_cast<uint64_t>(standin_misalignedFrom));
     standin_misalignedEntry = nullptr;
     standin_CallFault(who, t.buffer);

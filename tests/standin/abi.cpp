@@ -166,6 +166,13 @@ STANDIN_SCENARIO(abi_checked_call_self_test) {
 // names the register and the scenario fails (expected by its test).
 STANDIN_SCENARIO(abi_clobber_fails_the_scenario) { CheckedCall("self-test routine", Code(abi_Breaks_r12)); }
 
+// A routine that calls a game function with the stack 8 bytes off: the fault
+// names the function (expected by its test).
+STANDIN_SCENARIO(abi_misaligned_game_call_fails_the_scenario) {
+  abi_siteCCallee = reinterpret_cast<void*>(ImageBase() + off::SiteCCallee);
+  CheckedCall("self-test routine", Code(abi_CallsGameMisaligned));
+}
+
 // The same through the game's own dispatch of a menu event: a sink whose
 // handler breaks RBX, registered as the plug-in registers its sink.
 STANDIN_SCENARIO(abi_sink_clobber_fails_the_scenario) {
