@@ -39,14 +39,12 @@ std::string SystemMessage(DWORD code) {
 }  // namespace
 
 FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::string& problem) {
+  // Devices (NUL, CON, COM1) have no file attributes, or odd ones: the file
+  // type below tells them apart.
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileRead::Missing;
-    problem = "cannot be read: " + SystemMessage(code);
-    return FileRead::Unusable;
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+  const DWORD attributeError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+  if (attributeError == ERROR_FILE_NOT_FOUND || attributeError == ERROR_PATH_NOT_FOUND) return FileRead::Missing;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     problem = "is a folder, not a file. Give the path of Orrivane.ini itself.";
     return FileRead::Unusable;
   }
@@ -54,7 +52,9 @@ FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::stri
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    problem = "cannot be opened: " + SystemMessage(GetLastError());
+    const DWORD code = GetLastError();
+    const bool device = path.rfind("\\\\.\\", 0) == 0;
+    problem = device ? "is a device, not a file." : "cannot be opened: " + SystemMessage(code);
     return FileRead::Unusable;
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
