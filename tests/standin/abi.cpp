@@ -241,6 +241,10 @@ STANDIN_SCENARIO(abi_narrow_results_have_garbage_above) {
   CHECK_EQ(TableEntry<float (*)(void*, std::uint32_t)>(values, 1)(values, 24), 80.0f);
   const double wide = TableEntry<double (*)(void*, std::uint32_t)>(values, 1)(values, 24);
   CHECK_EQ(Bits(wide) >> 32, 0x7FC0BAD0u);  // the lane beside the float
+
+  const std::uint64_t handleRax = reinterpret_cast<std::uint64_t (*)()>(Entries().obtainPluginHandle)();
+  CHECK_EQ(handleRax & 0xFFFFFFFF, 0x2Au);
+  CHECK(handleRax >> 32 != 0);
 }
 
 // The fault of a caller that reads EAX for the lookup's bool: expected to
