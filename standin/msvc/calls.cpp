@@ -190,22 +190,24 @@ const char* const kRegisterNames[] = {"RBX",  "RBP",  "RDI",   "RSI",   "R12",  
                                       "XMM12", "XMM13", "XMM14", "XMM15"};
 constexpr unsigned kRegisters = sizeof kRegisterNames / sizeof kRegisterNames[0];
 
-// An argument as an MSVC caller may pass it: only its own width defined.
+// An argument register as an MSVC caller may leave it: only the argument's
+// own width defined, and garbage in a register that carries no argument.
 struct Arg {
   uint64_t value = 0;
-  unsigned bytes = 8;
+  unsigned bytes = 0;  // 0: no argument
   Arg() = default;
-  Arg(const void* p) : value(reinterpret_cast<uint64_t>(p)) {}  // NOLINT: arguments read naturally
-  Arg(uint64_t v) : value(v) {}                                  // NOLINT
+  Arg(const void* p) : value(reinterpret_cast<uint64_t>(p)), bytes(8) {}  // implicit: calls read as calls
+  Arg(uint64_t v) : value(v), bytes(8) {}                                  // implicit
   static Arg Narrow(uint64_t v, unsigned bytes) {
     Arg a(v);
     a.bytes = bytes;
     return a;
   }
   uint64_t Register(unsigned position) const {
+    const uint64_t garbage = 0xA96BAD00A96BAD00 + position;
     if (bytes >= 8) return value;
     const uint64_t mask = (uint64_t{1} << (8 * bytes)) - 1;
-    return ((0xA96BAD00A96BAD00 + position) & ~mask) | (value & mask);
+    return (garbage & ~mask) | (value & mask);
   }
 };
 
@@ -322,14 +324,14 @@ CallFrame CheckedCall(const char* who, void* target, Arg a = {}, Arg b = {}, Arg
   return f;
 }
 
-// The game's own ways of calling the plug-in's tables, left to the compiler:
-// each is a tail jump through the slot the compiler chose, so the plug-in's
-// code runs with the checked call's registers.
-using namespace game;
 void* Address(void (*f)()) { return reinterpret_cast<void*>(f); }
 
 }  // namespace
 
+// The game's and the host's own calls of the plug-in's table entries, left to
+// the compiler: each compiles to a tail jump through the entry it chose, so the
+// plug-in's code runs with the checked call's registers.
+using namespace game;
 extern "C" {
 int32_t standin_SinkProcessEvent(MenuEventSink* sink, const MenuOpenCloseEvent* event, MenuEventSource* source) {
   return sink->ProcessEvent(event, source);
