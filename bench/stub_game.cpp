@@ -86,10 +86,10 @@ alignas(16) unsigned char hudMenu[0x40];
 alignas(16) unsigned char hudMovie[0x40];
 const char hudMenuName[] = "HUD Menu";
 
-// movabs rax, target; jmp rax
-void WriteJump(std::uintptr_t offset, const void* target) {
+// movabs rax, destination; jmp rax
+void WriteJump(std::uintptr_t offset, const void* destination) {
   unsigned char* at = reinterpret_cast<unsigned char*>(ModuleBase + offset);
-  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(target);
+  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(destination);
   at[0] = 0x48;
   at[1] = 0xB8;
   std::memcpy(at + 2, &address, sizeof address);

@@ -1,11 +1,48 @@
 # Shared settings and helpers for every target of the project.
 
+# The warnings of every target of our own (third-party code such as GoogleTest
+# keeps its own). The presets, and so test.sh and CI, turn them into errors.
+option(ORRIVANE_WERROR "Treat compiler warnings as errors" OFF)
+add_library(orrivane_warnings INTERFACE)
+target_compile_options(orrivane_warnings INTERFACE -Wall -Wextra -Wshadow -Wcast-qual
+  -Wmissing-declarations -Wno-missing-field-initializers $<$<BOOL:${ORRIVANE_WERROR}>:-Werror>)
+
 # Everything includes from src/: #include "config/settings.h".
 add_library(orrivane_headers INTERFACE)
 target_include_directories(orrivane_headers INTERFACE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(orrivane_headers INTERFACE -Wall -Wextra -Wno-missing-field-initializers
-  -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+target_compile_options(orrivane_headers INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+target_link_libraries(orrivane_headers INTERFACE orrivane_warnings)
+# The one version of the mod is the project's (CMakeLists.txt): the archive's
+# name, the version resources, the preview's --version and the README follow it.
 target_compile_definitions(orrivane_headers INTERFACE ORRIVANE_VERSION_TEXT="${PROJECT_VERSION}")
+
+# orrivane_version_resource(TARGET DESCRIPTION)
+# Gives a Windows DLL or program the version resource that Windows' file
+# properties and mod managers show: the project's version, the file's own
+# description.
+function(orrivane_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(ORRIVANE_RC_FILETYPE VFT_DLL)
+    set(ORRIVANE_RC_FILENAME ${name}.dll)
+  else()
+    set(ORRIVANE_RC_FILETYPE VFT_APP)
+    set(ORRIVANE_RC_FILENAME ${name}.exe)
+  endif()
+  set(ORRIVANE_RC_NAME ${name})
+  set(ORRIVANE_RC_DESCRIPTION ${description})
+  set(ORRIVANE_VERSION_TWEAK 0)
+  if(NOT "${PROJECT_VERSION_TWEAK}" STREQUAL "")
+    set(ORRIVANE_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
 
 if(WIN32)
   # One self-contained binary: libstdc++, libgcc and winpthread inside.

@@ -133,8 +133,8 @@ bool Query() {
   InfoRecord record;
   std::memset(&record, 0xCD, sizeof record);
   Say("host", "SKSEPlugin_Query: runtime %08X, editor %u, messaging %s, task %s", setup.runtimeVersion, setup.editor,
-      setup.messagingPresent ? ("v" + std::to_string(setup.messagingVersion)).c_str() : "missing",
-      setup.taskPresent ? ("v" + std::to_string(setup.taskVersion)).c_str() : "missing");
+      setup.messagingPresent ? std::string("v").append(std::to_string(setup.messagingVersion)).c_str() : "missing",
+      setup.taskPresent ? std::string("v").append(std::to_string(setup.taskVersion)).c_str() : "missing");
   bool ok = standin_msvc_CallQuery(queryFn, &q, &record) != 0;
   info.infoVersion = record.infoVersion;
   info.version = record.version;
