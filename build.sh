@@ -9,10 +9,12 @@ root=$PWD
 scripts/deps.sh
 
 jobs=$(nproc)
-version=$(sed -n 's/^project(Orrivane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 echo "== building (Windows cross build and native tools)"
 cmake --preset windows >/dev/null
+# The project's version, as CMake read it from CMakeLists.txt.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+[ -n "$version" ] || { echo "build.sh: no project version in build/windows/CMakeCache.txt" >&2; exit 1; }
 cmake --build --preset windows -j "$jobs" --target Orrivane standin OrrivanePreview
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs" --target widget_movie orrivane-preview

@@ -46,6 +46,7 @@ constexpr char kUsage[] =
     "  --level N           the level of the enemy named just before (default: the player's)\n"
     "  --html FILE         also write a page FILE that shows the enemy bar of each enemy as\n"
     "                      the HUD draws it (open it in a web browser)\n"
+    "  --version           the version of Orrivane this preview belongs to\n"
     "  --help              this text\n"
     "\n"
     "Exit status: 0 the file loads without warnings; 1 it has warnings (values the plug-in\n"
@@ -66,6 +67,7 @@ struct Options {
   std::vector<PreviewEnemyRow> enemies;
   std::string htmlPath;
   bool help = false;
+  bool version = false;
 };
 
 // A level: decimal digits only, 0 to 65535 (the game keeps levels in 16 bits).
@@ -95,6 +97,8 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
     };
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--player-level") {
       const char* text = value("a level");
       if (text == nullptr) return false;
@@ -335,6 +339,8 @@ int main(int argc, char** argv) {
     status = kExitBadArguments;
   } else if (options.help) {
     std::fputs(kUsage, stdout);
+  } else if (options.version) {
+    std::printf("Orrivane settings preview %s\n", ORRIVANE_VERSION_TEXT);
   } else {
     status = Run(options);
   }
