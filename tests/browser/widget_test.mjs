@@ -49,13 +49,16 @@ function onPath(exe) {
   }
   return null;
 }
-const executablePath = onPath("chromium") ?? onPath("chromium-browser");
-if (!executablePath) { console.error("chromium not found on PATH"); process.exit(1); }
+// The user's own Chromium: ORRIVANE_CHROMIUM if set, else the first on PATH.
+const executablePath = process.env.ORRIVANE_CHROMIUM || onPath("chromium") || onPath("chromium-browser");
+if (!executablePath) { console.error("chromium not found on PATH (or set ORRIVANE_CHROMIUM)"); process.exit(1); }
 const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+// Chromium's sandbox refuses to start as root; anyone else keeps it (the
+// driver would otherwise pass --no-sandbox for everyone).
+const asRoot = process.getuid?.() === 0;
 
-const browser = await chromium.launch({ executablePath, args, headless: true });
+const browser = await chromium.launch({ executablePath, args, headless: true, chromiumSandbox: !asRoot });
 const log = [];
 let failures = 0;
 let shots = 0;
