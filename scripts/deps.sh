@@ -30,7 +30,7 @@ if $browser; then
   command -v node >/dev/null 2>&1 || missing+=(nodejs)
   command -v npm >/dev/null 2>&1 || missing+=(npm)
   commands+=(node npm)
-  [ -n "${ORRIVANE_CHROMIUM:-}" ] || commands+=("chromium|chromium-browser")
+  [ -n "${ORRIVANE_CHROMIUM:-}" ] || commands+=(chromium)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -24,7 +24,7 @@ build/native/tools/preview/orrivane-preview packaging/Orrivane.ini --player-leve
 height=$((56 + 190 * 5))
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-chromium --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
+"${ORRIVANE_CHROMIUM:-chromium}" --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update \
   --disable-sync --user-data-dir="$work/profile" "${sandbox[@]}" --hide-scrollbars --force-device-scale-factor=1 \
   --window-size=760,$height --screenshot="$work/bars.png" "file://$PWD/$page" 2>/dev/null
 cp "$work/bars.png" packaging/Orrivane-README.png

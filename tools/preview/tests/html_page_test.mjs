@@ -43,7 +43,7 @@ function chromium(extra) {
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, '--hide-scrollbars',
     '--force-device-scale-factor=1'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-  const result = spawnSync('chromium', [...flags, ...extra, pathToFileURL(page).href],
+  const result = spawnSync(process.env.ORRIVANE_CHROMIUM || 'chromium', [...flags, ...extra, pathToFileURL(page).href],
     { encoding: 'utf8', timeout: 60000, maxBuffer: 64 << 20 });
   rmSync(profile, { recursive: true, force: true });
   if (result.status !== 0) {
