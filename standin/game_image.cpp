@@ -100,6 +100,7 @@ void CheckLayout() {
     Fatal(text);
   }
   if (layout.actorSize > sizeof(RefBlock::object)) Fatal("the game side's character does not fit its storage");
+  if (layout.menuSize > kMenuStorage) Fatal("the game side's menu does not fit its storage");
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ struct RefBlock {
   alignas(16) unsigned char object[0x100];
   GameObject* owner;
 };
-RefBlock* BlockOf(void* ref, const char* who);  // null, with a fault, when ref is none of the game's
+RefBlock* BlockOf(void* ref, const char* who);
+constexpr std::size_t kMenuStorage = 0x20;       // bytes for one of the game side's menus  // null, with a fault, when ref is none of the game's
 void SyncObjects();                              // scenario fields -> the game's objects
 
 // ---------------------------------------------------------------- menus and strings

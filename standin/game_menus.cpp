@@ -24,7 +24,7 @@ static_assert(sizeof(MenuEntry) == 32);
 
 // A menu of the game side's shape, and the stand-in's name for it.
 struct MenuBlock {
-  alignas(16) unsigned char object[0x20];
+  alignas(16) unsigned char object[kMenuStorage];
   std::string name;
 };
 
@@ -71,7 +71,6 @@ std::uint64_t Intern(const char* text) {
 }
 
 void InitMenus() {
-  if (Layout().menuSize > sizeof(MenuBlock::object)) GameFault("the game side's menu does not fit its storage");
   standin_msvc_SetHudMenuName(Intern("HUD Menu"));
   WritePointer(off::MenuRegistry, Registry());
   WritePointer(off::UIStringTable, Layout().uiStringTable);
