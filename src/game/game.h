@@ -140,8 +140,13 @@ inline const char* RefDisplayName(GameActor* actor) noexcept {
 inline RefHandle InvalidRefHandle() noexcept { return *reinterpret_cast<RefHandle*>(Address(offset::InvalidRefHandle)); }
 
 // True: *slot holds the object, with one reference added for the caller.
+// The lookup through `function`: what a patched site called before the
+// plug-in, the game's own lookup or another plug-in's hook in front of it.
+inline bool ResolveRefHandleAt(std::uintptr_t function, RefHandle* handle, GameRef** slot) noexcept {
+  return reinterpret_cast<bool (*)(RefHandle*, GameRef**)>(function)(handle, slot);
+}
 inline bool ResolveRefHandle(RefHandle* handle, GameRef** slot) noexcept {
-  return reinterpret_cast<bool (*)(RefHandle*, GameRef**)>(Address(offset::ResolveRefHandle))(handle, slot);
+  return ResolveRefHandleAt(Address(offset::ResolveRefHandle), handle, slot);
 }
 
 // Gives back one reference taken by ResolveRefHandle.
@@ -217,10 +222,11 @@ inline const MenuTableEntry* MenuTableEnd(MenuRegistry* registry) noexcept {
 
 inline MovieView* MovieViewOf(MenuObject* menu) noexcept { return Field<MovieView*>(menu, field::MenuMovieView); }
 
-inline void MovieInvoke(MovieView* movie, const char* path, UIValue* result, const UIValue* arguments,
+// False when the movie has no method at `path` (the game's bool: its low byte).
+inline bool MovieInvoke(MovieView* movie, const char* path, UIValue* result, const UIValue* arguments,
                         std::uint32_t count) noexcept {
   using Fn = bool (*)(MovieView*, const char*, UIValue*, const UIValue*, std::uint32_t);
-  VirtualEntry<Fn>(movie, vtable::MovieInvoke)(movie, path, result, arguments, count);
+  return VirtualEntry<Fn>(movie, vtable::MovieInvoke)(movie, path, result, arguments, count);
 }
 
 inline void UIValueAddRef(void* owner, UIValue* value, std::uint64_t payload) noexcept {
@@ -235,10 +241,16 @@ inline void UIValueRelease(void* owner, UIValue* value, std::uint64_t payload) n
 // The game function site C calls: sets the enemy bar's name text, rendered as
 // html when `html` is true. The first three arguments are the site's own; the
 // plug-in never reads them and passes them on bit for bit.
+// SiteCCalleeAt makes the same call through `function`: what site C called
+// before the plug-in, the game's own callee or another plug-in's hook.
+inline std::uint64_t SiteCCalleeAt(std::uintptr_t function, std::uint64_t siteArg1, std::uint64_t siteArg2,
+                                   std::uint64_t siteArg3, bool html) noexcept {
+  using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
+  return reinterpret_cast<Fn>(function)(siteArg1, siteArg2, siteArg3, html);
+}
 inline std::uint64_t SiteCCallee(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3,
                                  bool html) noexcept {
-  using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
-  return reinterpret_cast<Fn>(Address(offset::SiteCCallee))(siteArg1, siteArg2, siteArg3, html);
+  return SiteCCalleeAt(Address(offset::SiteCCallee), siteArg1, siteArg2, siteArg3, html);
 }
 
 }  // namespace game

@@ -15,8 +15,11 @@ ORRIVANE_INIT_GLOBALS const GameAddress SiteB(game::offset::SiteB);
 ORRIVANE_INIT_GLOBALS const GameAddress SiteC(game::offset::SiteC);
 }  // namespace
 
+// Fixed text: the sites' names appear in the log lines about them.
+// Sites A and B replace the name outright; site C goes on to its former call.
 void nametext::Install(BranchTrampoline& trampoline) noexcept {
-  trampoline.RedirectCall(SiteA, reinterpret_cast<std::uintptr_t>(&NameHookPlain));
-  trampoline.RedirectCall(SiteB, reinterpret_cast<std::uintptr_t>(&NameHookMarkup));
-  trampoline.RedirectCall(SiteC, reinterpret_cast<std::uintptr_t>(&NameHookHtmlFlag));
+  trampoline.RedirectCall({SiteA, "enemy name (plain)", false}, reinterpret_cast<std::uintptr_t>(&NameHookPlain));
+  trampoline.RedirectCall({SiteB, "enemy name (markup)", false}, reinterpret_cast<std::uintptr_t>(&NameHookMarkup));
+  trampoline.RedirectCall({SiteC, "enemy name text (html flag)", true},
+                          reinterpret_cast<std::uintptr_t>(&NameHookHtmlFlag), &htmlFlagCallee);
 }

@@ -10,6 +10,11 @@ struct GameActor;
 const char* NameHookPlain(GameActor* enemy) noexcept;
 // Site B: the composed name as it is.
 const char* NameHookMarkup(GameActor* enemy) noexcept;
-// Site C: the game's own call (SiteCCallee), its three arguments passed on
-// untouched and its html flag forced to true.
+// Site C: the call the site made before (htmlFlagCallee), its three arguments
+// passed on untouched and its html flag forced to true.
 std::uint64_t NameHookHtmlFlag(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3) noexcept;
+
+// What site C called before it was redirected: the game's SiteCCallee, or
+// another plug-in's hook that got there first. Set by nametext::Install
+// before the site is written; 0 (the game's own) until then.
+extern std::uintptr_t htmlFlagCallee;

@@ -6,13 +6,28 @@
 
 #include <cstdint>
 
+class ProcessCode;
+
+// One call of the game's code that a feature redirects.
+struct CallSite {
+  std::uintptr_t address;  // the call's first byte
+  const char* name;        // what the call is for, as the log names it to the player
+  bool forwards;           // the replacement goes on to the call it displaces
+};
+
 class BranchTrampoline {
  public:
   // Gives this instance its block if it has none. True when it holds one.
   bool AllocateNearImage() noexcept;
   // Makes the call at `site` call `target` instead, through the next jump
-  // slot. Its failures are assertion failures, which end the process.
-  void RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept;
+  // slot, and puts the target of the call it displaces into `displaced`
+  // before the site is rewritten. A site that holds no call, or whose page
+  // cannot be opened, is left as it is with one log line: false. Assertion
+  // failures (no block, no room, slot out of reach) end the process.
+  bool RedirectCall(const CallSite& site, std::uintptr_t target, std::uintptr_t* displaced = nullptr) noexcept;
+  // The same over any view of the process's code (support/call_redirect.h).
+  bool RedirectCall(ProcessCode& process, const CallSite& site, std::uintptr_t target,
+                    std::uintptr_t* displaced) noexcept;
   // Gives the block back (at process exit).
   void ReleaseBlock() noexcept;
 

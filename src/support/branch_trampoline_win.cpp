@@ -1,20 +1,12 @@
 // The trampoline blocks in the game process: the address space is the real
 // one, and call sites are rewritten in the game's code.
 #include "support/branch_trampoline.h"
-#include "support/log.h"
+#include "support/call_redirect.h"
 #include "support/trampoline_search.h"
 
 #include <windows.h>
 
-#include <climits>
 #include <cstring>
-
-#if !defined(_I32_MIN)
-#define _I32_MIN (-2147483647 - 1)
-#endif
-#if !defined(_I32_MAX)
-#define _I32_MAX 2147483647
-#endif
 
 BranchTrampoline branchTrampoline;
 BranchTrampoline codegenBuffer;
@@ -23,10 +15,6 @@ namespace {
 
 constexpr DWORD kAllocationType = MEM_RESERVE | MEM_COMMIT;
 constexpr DWORD kBlockProtection = PAGE_EXECUTE_READWRITE;
-constexpr std::uint64_t kSlotSize = 14;
-constexpr std::size_t kCallSize = 5;
-// A site is not aligned: its first four bytes are stored as one unaligned word.
-typedef std::uint32_t __attribute__((aligned(1), may_alias)) UnalignedWord;
 
 class ProcessAddressSpace final : public AddressSpace {
  public:
@@ -42,7 +30,71 @@ class ProcessAddressSpace final : public AddressSpace {
     return true;
   }
   void* Allocate(std::uint64_t address, std::uint64_t size) noexcept override {
-    return VirtualAlloc(reinterpret_cast<void*>(address), size, kAllocationType, kBlockProtection);
+    void* block = VirtualAlloc(reinterpret_cast<void*>(address), size, kAllocationType, kBlockProtection);
+    // Bytes no slot uses yet stop a stray jump at once.
+    if (block != nullptr) std::memset(block, kUnusedCodeByte, size);
+    return block;
+  }
+  std::uint32_t LastError() noexcept override { return GetLastError(); }
+};
+
+bool Readable(DWORD protection) noexcept {
+  if ((protection & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return false;
+  return (protection & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                        PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+class GameProcessCode final : public ProcessCode {
+ public:
+  std::uint64_t ImageBase() noexcept override {
+    return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
+  }
+  std::uint64_t ImageSize() noexcept override {
+    const auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image + dos->e_lfanew);
+    return nt->OptionalHeader.SizeOfImage;
+  }
+  bool Read(std::uint64_t address, void* out, std::size_t size) noexcept override {
+    // Another plug-in's code may lie anywhere: read only what is committed
+    // and readable, never across into a region that is not.
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info) == 0) return false;
+    const auto end = reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
+    if (info.State != MEM_COMMIT || !Readable(info.Protect) || end - address < size) return false;
+    std::memcpy(out, reinterpret_cast<const void*>(address), size);
+    return true;
+  }
+  bool ModuleNameAt(std::uint64_t address, char* name, std::size_t capacity) noexcept override {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(address), &module)) {
+      return false;
+    }
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return false;
+    const char* file = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+      if (*p == '\\' || *p == '/') file = p + 1;
+    }
+    const std::size_t fileLength = std::strlen(file);
+    if (fileLength == 0 || fileLength >= capacity) return false;
+    std::memcpy(name, file, fileLength + 1);
+    return true;
+  }
+  bool MakeWritable(std::uint64_t address, std::size_t size, std::uint32_t& former) noexcept override {
+    DWORD protection = 0;
+    if (!VirtualProtect(reinterpret_cast<void*>(address), size, PAGE_EXECUTE_READWRITE, &protection)) return false;
+    former = protection;
+    return true;
+  }
+  void RestoreProtection(std::uint64_t address, std::size_t size, std::uint32_t former) noexcept override {
+    DWORD ignored = 0;
+    VirtualProtect(reinterpret_cast<void*>(address), size, former, &ignored);
+  }
+  void FlushInstructions(std::uint64_t address, std::size_t size) noexcept override {
+    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<const void*>(address), size);
   }
   std::uint32_t LastError() noexcept override { return GetLastError(); }
 };
@@ -54,36 +106,9 @@ bool BranchTrampoline::AllocateNearImage() noexcept {
   return AllocateBlockBelowImage(*this, space);
 }
 
-// Fixed text: the three assertions' expressions are part of their log lines,
-// and a test finds each line by its expression. Keep them as written.
-void BranchTrampoline::RedirectCall(std::uintptr_t site, std::uintptr_t target) noexcept {
-  ORRIVANE_ASSERT(m_base);
-  const bool result = m_capacity - m_used >= kSlotSize;  // room for one more slot
-  ORRIVANE_ASSERT(result);
-  auto* slot = static_cast<std::uint8_t*>(m_base) + m_used;
-  m_used += kSlotSize;
-
-  // jmp qword ptr [rip+0], followed by the absolute address it jumps to.
-  const std::uint8_t jump[6] = {0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
-  const std::uint64_t absolute = target;
-  std::memcpy(slot, jump, sizeof jump);
-  std::memcpy(slot + sizeof jump, &absolute, sizeof absolute);
-
-  const std::int64_t trampolineDispl = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(slot) - site - kCallSize);
-  ORRIVANE_ASSERT((trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX));
-
-  // The game's code is read-only: open the five bytes for the write, then put
-  // back the protection they had.
-  auto* code = reinterpret_cast<std::uint8_t*>(site);
-  DWORD former = 0;
-  const bool opened = VirtualProtect(code, kCallSize, PAGE_EXECUTE_READWRITE, &former) != 0;
-  const auto displacement = static_cast<std::uint32_t>(trampolineDispl);
-  // E8 and the low three displacement bytes in one 4-byte store, then the top byte.
-  *reinterpret_cast<volatile UnalignedWord*>(code) = 0xE8u | (displacement << 8);
-  *reinterpret_cast<volatile std::uint8_t*>(code + 4) = static_cast<std::uint8_t>(displacement >> 24);
-  // Without a former protection there is nothing to put back.
-  DWORD ignored = 0;
-  if (opened) VirtualProtect(code, kCallSize, former, &ignored);
+bool BranchTrampoline::RedirectCall(const CallSite& site, std::uintptr_t target, std::uintptr_t* displaced) noexcept {
+  GameProcessCode process;
+  return RedirectCall(process, site, target, displaced);
 }
 
 void BranchTrampoline::ReleaseBlock() noexcept {

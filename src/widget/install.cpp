@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "support/branch_trampoline.h"
 #include "support/init_order.h"
+#include "support/log.h"
 #include "widget/target_lookup_hook.h"
 #include "widget/widget_manager.h"
 
@@ -16,6 +17,12 @@ void widget::Install(BranchTrampoline& trampoline, TaskInterface* tasks) noexcep
   MenuRegistry* registry = game::GetMenuRegistry();
   if (registry == nullptr) return;
   widgetTaskInterface = tasks;
-  trampoline.RedirectCall(SiteD, reinterpret_cast<std::uintptr_t>(&TargetLookupHook));
+  // Fixed text: the site's name appears in the log lines about it.
+  if (!trampoline.RedirectCall({SiteD, "enemy lookup (health widget)", true},
+                               reinterpret_cast<std::uintptr_t>(&TargetLookupHook), &targetLookupCallee)) {
+    // Without its site the widget would be loaded and never driven.
+    LogError("health widget off: its enemy lookup call could not be patched");
+    return;
+  }
   game::AddMenuEventSink(game::MenuEventSourceOf(registry), WidgetManagerInstance());
 }

@@ -6,16 +6,30 @@
 #include "config/settings.h"
 #include "game/game.h"
 #include "support/init_order.h"
+#include "support/log.h"
 #include "widget/menu_lookup.h"
 #include "widget/movie_interface.h"
 #include "widget/ui_value.h"
 #include "widget/widget_state.h"
 
+std::uintptr_t targetLookupCallee = 0;
 bool widgetReady = false;
 bool numbersShown = false;
 ORRIVANE_INIT_GLOBALS std::string combatTargetName;
 
 namespace {
+// The HUD has no widget where Setup looked for it: the movie file is missing,
+// or a HUD mod moved or renamed the enemy bar's clip. Said once per game.
+void ReportWidgetMissing() noexcept {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  // Fixed text: players search their logs for it.
+  LogWarning("health widget not found in the HUD (no widget in _root.HUDMovieBaseInstance.EnemyHealth_mc."
+             "EnemyHealthNumbers): check that EnemyHealthNumbers.swf is installed in Data\\Interface\\Exported and "
+             "Data\\Interface, and that your HUD mod keeps the enemy bar clip EnemyHealth_mc");
+}
+
 // Counts site-D calls from the load to the setup stage, then sends Setup as
 // soon as the HUD has a movie.
 void SetUpWidget() noexcept {
@@ -35,8 +49,10 @@ void SetUpWidget() noexcept {
                                                      target.Scale,    target.Color};
   UIValue values[actionscript::kSetupArgCount];
   for (std::uint32_t i = 0; i < actionscript::kSetupArgCount; ++i) values[i].MakeNumber(style[i]);
-  game::MovieInvoke(movie, actionscript::kSetupPath, nullptr, values, actionscript::kSetupArgCount);
-  widgetReady = true;
+  if (!game::MovieInvoke(movie, actionscript::kSetupPath, nullptr, values, actionscript::kSetupArgCount)) {
+    ReportWidgetMissing();
+  }
+  widgetReady = true;  // the updates go on: they cost little and the log has said why nothing shows
 }
 
 void HideText() noexcept {
@@ -89,7 +105,8 @@ void UpdateWidget(GameRef* ref) noexcept {
 }  // namespace
 
 bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept {
-  const bool found = game::ResolveRefHandle(handle, slot);
+  const bool found = targetLookupCallee == 0 ? game::ResolveRefHandle(handle, slot)
+                                             : game::ResolveRefHandleAt(targetLookupCallee, handle, slot);
   if (!widgetReady) {
     SetUpWidget();
   } else {

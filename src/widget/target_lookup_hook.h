@@ -5,3 +5,8 @@
 #include "game/game.h"
 
 bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept;
+
+// What site D called before it was redirected: the game's ResolveRefHandle,
+// or another plug-in's hook that got there first. Set by widget::Install
+// before the site is written; 0 (the game's own) until then.
+extern std::uintptr_t targetLookupCallee;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@ const Routine kTargets[kSites] = {Replacement<0>, Replacement<1>, Replacement<2>
 
 std::uint8_t* RoutineAt(int i) { return codePage + 16 * i; }
 std::uintptr_t Site(int i) { return reinterpret_cast<std::uintptr_t>(RoutineAt(i) + 4); }
+CallSite Call(int i) { return {Site(i), "test call", false}; }
 int CallRoutine(int i) { return reinterpret_cast<Routine>(RoutineAt(i))(); }
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Address(Routine f) { return reinterpret_cast<std::uintptr_t>(f); }
@@ -106,11 +108,18 @@ TEST(BranchTrampoline, RedirectsFourSitesThroughBlocksBelowTheImage) {
   const DWORD before = Query(Site(0)).Protect;
   ASSERT_EQ(before, static_cast<DWORD>(PAGE_EXECUTE_READ));
   for (int i = 0; i < kSites; ++i) {
-    branchTrampoline.RedirectCall(Site(i), Address(kTargets[i]));
+    std::uintptr_t displaced = 0;
+    EXPECT_TRUE(branchTrampoline.RedirectCall(Call(i), Address(kTargets[i]), &displaced));
+    EXPECT_EQ(displaced, Address(OriginalCallee)) << "the call it displaced";
     EXPECT_EQ(branchTrampoline.m_used, kSlot * (i + 1));
     EXPECT_EQ(Query(Site(i)).Protect, before) << "protection restored";
   }
   EXPECT_EQ(codegenBuffer.m_used, 0u);
+  // Every byte no slot uses is int3, in both blocks.
+  for (const BranchTrampoline* block : {&branchTrampoline, &codegenBuffer}) {
+    const std::vector<std::uint8_t> rest = Bytes(Address(block->m_base) + block->m_used, 0x10000 - block->m_used);
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), 0xCC), static_cast<std::ptrdiff_t>(rest.size()));
+  }
 
   // What the game sees: each routine now ends up in its replacement.
   for (int i = 0; i < kSites; ++i) EXPECT_EQ(CallRoutine(i), 1000 + i) << "site " << i;
@@ -237,7 +246,7 @@ TEST(BranchTrampoline, AssertionsEndTheProcessWithTheirLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.child);
     const ChildRun run = RunChild(c.child);
-    const std::string expected = "Assertion failed in src/support/branch_trampoline_win.cpp (" +
+    const std::string expected = "Assertion failed in src/support/call_redirect.cpp (" +
                                  std::to_string(SourceLineOf(c.expression)) + "): " + c.expression;
     EXPECT_EQ(run.exitCode, 3u);
     ASSERT_GE(run.lines.size(), 2u);
@@ -256,7 +265,7 @@ TEST(TrampolineChild, DISABLED_NoBlock) {
   WriteRoutines();
   BranchTrampoline empty{};
   Say("no block");
-  empty.RedirectCall(Site(0), Address(kTargets[0]));
+  empty.RedirectCall(Call(0), Address(kTargets[0]));
   Say("returned");
 }
 
@@ -265,9 +274,9 @@ TEST(TrampolineChild, DISABLED_BlockFull) {
   BranchTrampoline block{};
   ASSERT_TRUE(block.AllocateNearImage());
   block.m_used = block.m_capacity - kSlot;  // room for exactly one more slot
-  block.RedirectCall(Site(0), Address(kTargets[0]));
+  block.RedirectCall(Call(0), Address(kTargets[0]));
   if (CallRoutine(0) == 1000 && block.m_used == block.m_capacity) Say("last slot reaches replacement");
-  block.RedirectCall(Site(1), Address(kTargets[1]));
+  block.RedirectCall(Call(1), Address(kTargets[1]));
   Say("returned");
 }
 
@@ -278,7 +287,7 @@ TEST(TrampolineChild, DISABLED_SlotOutOfReach) {
   ASSERT_NE(distant, nullptr);
   BranchTrampoline block{distant, 0x10000, 0};
   if (Address(distant) - Site(0) > 0x80000000u) Say("block out of reach");
-  block.RedirectCall(Site(0), Address(kTargets[0]));
+  block.RedirectCall(Call(0), Address(kTargets[0]));
   Say("returned");
 }
 

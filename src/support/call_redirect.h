@@ -1,0 +1,55 @@
+#pragma once
+// Rewriting one 5-byte call of the game's code so that it calls a jump slot of
+// a BranchTrampoline. Other plug-ins patch the same code: a site is written
+// only while it still holds a call, the call it displaces is decoded so that
+// the replacement can go on to it, and a redirection found in another module
+// is named in the log. Written against a small view of the process so that
+// it runs in the game (VirtualProtect, the module list) and, in tests, over a
+// scripted one.
+
+#include "support/branch_trampoline.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kCallSize = 5;          // E8 and a signed 32-bit displacement
+inline constexpr std::uint8_t kCallOpcode = 0xE8;
+inline constexpr std::uint64_t kJumpSlotSize = 14;   // FF 25 00000000, then the absolute target
+inline constexpr std::uint8_t kUnusedCodeByte = 0xCC;  // int3: stray execution stops at once
+
+class ProcessCode {
+ public:
+  // The game executable's image: [ImageBase, ImageBase + ImageSize).
+  virtual std::uint64_t ImageBase() noexcept = 0;
+  virtual std::uint64_t ImageSize() noexcept = 0;
+  // Copies `size` bytes at `address` when all of them can be read.
+  virtual bool Read(std::uint64_t address, void* out, std::size_t size) noexcept = 0;
+  // The file name, without its folder, of the module whose image holds
+  // `address`; false when no module does.
+  virtual bool ModuleNameAt(std::uint64_t address, char* name, std::size_t capacity) noexcept = 0;
+  // Opens `size` bytes at `address` for writing and gives their former
+  // protection; false when the system refuses.
+  virtual bool MakeWritable(std::uint64_t address, std::size_t size, std::uint32_t& former) noexcept = 0;
+  virtual void RestoreProtection(std::uint64_t address, std::size_t size, std::uint32_t former) noexcept = 0;
+  // Makes the processor see freshly written code.
+  virtual void FlushInstructions(std::uint64_t address, std::size_t size) noexcept = 0;
+  // Error code of the last refused MakeWritable.
+  virtual std::uint32_t LastError() noexcept = 0;
+
+ protected:
+  ~ProcessCode() = default;
+};
+
+// The target of the `call rel32` in `bytes` (the five bytes at `site`), or 0
+// when they hold anything else.
+std::uint64_t DecodeCall(const std::uint8_t (&bytes)[kCallSize], std::uint64_t site) noexcept;
+
+// BranchTrampoline::RedirectCall(process, site, target, displaced) makes
+// `site` call `target` through the block's next jump slot, if it still holds a
+// call and its page can be opened; otherwise it is left byte for byte and one
+// line says why. Before the site is rewritten, the target of the call it held
+// goes into `displaced` (when given), unless that call already went into this
+// block, which means this plug-in redirected the site before and `displaced`
+// already holds what the game called. True when the site now calls `target`.
+// Without a block, without room for a slot, or with the slot out of the
+// site's reach, an assertion fails and ends the process.
