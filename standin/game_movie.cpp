@@ -22,11 +22,14 @@ static_assert(sizeof(UIValueRecord) == 24);
 
 std::vector<Invoke> invokes;
 int addRefs = 0, releases = 0;
+bool widgetInMovie = true;
+const char kWidgetMethods[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.";
 
 }  // namespace
 
 const std::vector<Invoke>& Invokes() { return invokes; }
 void ClearInvokes() { invokes.clear(); }
+void SetWidgetInMovie(bool present) { widgetInMovie = present; }
 int UIValueAddRefs() { return addRefs; }
 int UIValueReleases() { return releases; }
 
@@ -72,9 +75,11 @@ int standin_game_MovieInvoke(void* movie, const char* path, void* result, const 
   }
   if (count != 0 && values == nullptr) GameFault("MovieInvoke %s: count %u with no arguments", call.path.c_str(), count);
   if (!call.resultNull) GameFault("MovieInvoke %s: a result was asked for", call.path.c_str());
-  Say("movie", "%s(%s)", call.path.c_str(), shown.c_str());
+  // The game's Invoke reports whether the movie had the method.
+  const bool found = widgetInMovie || call.path.rfind(kWidgetMethods, 0) != 0;
+  Say("movie", "%s(%s)%s", call.path.c_str(), shown.c_str(), found ? "" : ": no such method");
   invokes.push_back(std::move(call));
-  return true;
+  return found;
 }
 
 }  // extern "C"

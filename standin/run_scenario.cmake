@@ -1,5 +1,5 @@
 # cmake -DNAME= -DSTANDIN= -DPLUGIN= -DWORKDIR= -DWINEPREFIX= -DWINE_RUN=
-#       [-DINI=] [-DEXPECT_EXIT=] [-DEXPECT_OUTPUT=] -P run_scenario.cmake
+#       [-DINI=] [-DFILES=a|b] [-DEXPECT_EXIT=] [-DEXPECT_OUTPUT=] -P run_scenario.cmake
 # Prepares a game folder for one scenario, clears the old log and runs it under Wine.
 foreach(v NAME STANDIN PLUGIN WORKDIR WINEPREFIX WINE_RUN)
   if(NOT ${v})
@@ -17,6 +17,10 @@ file(COPY ${STANDIN} DESTINATION ${WORKDIR})
 file(COPY_FILE ${PLUGIN} ${plugins}/Orrivane.dll)
 if(INI)
   file(COPY_FILE ${INI} ${plugins}/Orrivane.ini)
+endif()
+if(FILES)
+  string(REPLACE "|" ";" files "${FILES}")
+  file(COPY ${files} DESTINATION ${WORKDIR})
 endif()
 
 # The log of an earlier run, under every user of the prefix.

@@ -214,6 +214,10 @@ struct Invoke {
 };
 const std::vector<Invoke>& Invokes();
 void ClearInvokes();
+// With false, the HUD movie has no widget: calls of its methods (paths below
+// "...EnemyHealthNumbers.widget.") are recorded and return false, as the game
+// does for a method that is not there. True at start.
+void SetWidgetInMovie(bool present);
 int UIValueAddRefs();
 int UIValueReleases();
 

@@ -1,0 +1,14 @@
+#pragma once
+// What Neighbour.dll records of the calls that reach it.
+#include <cstdint>
+
+struct NeighbourRecord {
+  int siteCCalls;
+  std::uint64_t siteCArgs[3];  // of the last call
+  bool siteCHtml;              // its fourth argument
+  int lookups;                 // site D calls
+};
+
+// Exports, found with GetProcAddress.
+using NeighbourRedirectFn = bool (*)(std::uintptr_t siteC, std::uintptr_t siteD);
+using NeighbourCallsFn = const NeighbourRecord* (*)();
