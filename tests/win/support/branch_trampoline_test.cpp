@@ -291,4 +291,63 @@ TEST(TrampolineChild, DISABLED_SlotOutOfReach) {
   Say("returned");
 }
 
+// Code in a view that was mapped read and execute only: Windows will not make
+// it writable, so the site is left as it was and no slot is taken. Its call
+// goes to code of no module, which is named by its address first.
+TEST(TrampolineChild, DISABLED_PageWillNotOpen) {
+  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE, 0, 0x10000, nullptr);
+  ASSERT_NE(section, nullptr);
+  auto* writable = static_cast<std::uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0x10000));
+  auto* code = static_cast<std::uint8_t*>(MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 0x10000));
+  ASSERT_NE(writable, nullptr);
+  ASSERT_NE(code, nullptr);
+  // sub rsp,28h / call +0x100 / add rsp,28h / ret; at +0x100: mov eax,100 / ret
+  const std::uint8_t routine[14] = {0x48, 0x83, 0xEC, 0x28, 0xE8, 0xF7, 0x00, 0x00, 0x00, 0x48, 0x83, 0xC4, 0x28, 0xC3};
+  const std::uint8_t callee[6] = {0xB8, 100, 0, 0, 0, 0xC3};
+  std::memcpy(writable, routine, sizeof routine);
+  std::memcpy(writable + 0x100, callee, sizeof callee);
+  FlushInstructionCache(GetCurrentProcess(), code, 0x10000);
+  ASSERT_EQ(reinterpret_cast<Routine>(code)(), 100);
+  DWORD old = 0;
+  ASSERT_FALSE(VirtualProtect(code, 5, PAGE_EXECUTE_READWRITE, &old)) << "the view cannot be made writable";
+
+  // A block within reach of the view.
+  void* nearby = nullptr;
+  const std::uintptr_t view = Address(code) & ~std::uintptr_t{0xFFFF};
+  for (std::uintptr_t step = 0x10000; nearby == nullptr && step < 0x40000000; step += 0x10000) {
+    for (const std::uintptr_t at : {view + step, view - step}) {
+      if (nearby == nullptr && at > 0x10000 && at < view + 0x40000000) {
+        nearby = VirtualAlloc(reinterpret_cast<void*>(at), 0x10000, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+      }
+    }
+  }
+  ASSERT_NE(nearby, nullptr);
+  BranchTrampoline block{nearby, 0x10000, 0};
+  std::uintptr_t displaced = 0;
+  EXPECT_FALSE(block.RedirectCall({Address(code) + 4, "test call", true}, Address(kTargets[0]), &displaced));
+  EXPECT_EQ(Bytes(Address(code), 14), std::vector<std::uint8_t>(routine, routine + 14));
+  EXPECT_EQ(block.m_used, 0u);
+  EXPECT_EQ(displaced, 0u);
+  EXPECT_EQ(reinterpret_cast<Routine>(code)(), 100);
+  if (!::testing::Test::HasFailure()) Say("site left as it was");
+  VirtualFree(nearby, 0, MEM_RELEASE);
+  UnmapViewOfFile(code);
+  UnmapViewOfFile(writable);
+  CloseHandle(section);
+}
+
+TEST(BranchTrampoline, ASiteWhosePageWillNotOpenIsLeftAsItIs) {
+  const ChildRun run = RunChild("TrampolineChild.DISABLED_PageWillNotOpen");
+  EXPECT_EQ(run.exitCode, 0u);
+  std::vector<std::string> ours;
+  for (const std::string& line : run.lines) {
+    if (line.rfind("test call call at +0x", 0) == 0 || line == "site left as it was") ours.push_back(line);
+  }
+  ASSERT_EQ(ours.size(), 3u);
+  EXPECT_NE(ours[0].find(" was already redirected by code outside any module at "), std::string::npos) << ours[0];
+  EXPECT_NE(ours[1].find(": VirtualProtect failed ("), std::string::npos) << ours[1];
+  EXPECT_EQ(ours[1].substr(ours[1].size() - 16), "): left as it is");
+  EXPECT_EQ(ours[2], "site left as it was");
+}
+
 }  // namespace
