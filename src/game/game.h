@@ -139,9 +139,10 @@ inline const char* RefDisplayName(GameActor* actor) noexcept {
 
 inline RefHandle InvalidRefHandle() noexcept { return *reinterpret_cast<RefHandle*>(Address(offset::InvalidRefHandle)); }
 
-// True: *slot holds the object, with one reference added for the caller.
-// The lookup through `function`: what a patched site called before the
-// plug-in, the game's own lookup or another plug-in's hook in front of it.
+// The game's lookup of a RefHandle. True: *slot holds the object, with one
+// reference added for the caller. ResolveRefHandleAt makes the same call
+// through `function`: what site D called before the plug-in, the game's own
+// lookup or another plug-in's hook in front of it.
 inline bool ResolveRefHandleAt(std::uintptr_t function, RefHandle* handle, GameRef** slot) noexcept {
   return reinterpret_cast<bool (*)(RefHandle*, GameRef**)>(function)(handle, slot);
 }
@@ -240,9 +241,9 @@ inline void UIValueRelease(void* owner, UIValue* value, std::uint64_t payload) n
 
 // The game function site C calls: sets the enemy bar's name text, rendered as
 // html when `html` is true. The first three arguments are the site's own; the
-// plug-in never reads them and passes them on bit for bit.
-// SiteCCalleeAt makes the same call through `function`: what site C called
-// before the plug-in, the game's own callee or another plug-in's hook.
+// plug-in never reads them and passes them on bit for bit. SiteCCalleeAt
+// makes the same call through `function`: what site C called before the
+// plug-in, the game's own callee or another plug-in's hook.
 inline std::uint64_t SiteCCalleeAt(std::uintptr_t function, std::uint64_t siteArg1, std::uint64_t siteArg2,
                                    std::uint64_t siteArg3, bool html) noexcept {
   using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
