@@ -270,10 +270,12 @@ std::string GameFolder();
   do {                                                                     \
     if (!(cond)) ::standin::NoteFailure(__FILE__, __LINE__, "CHECK(" #cond ")"); \
   } while (0)
+// Both values are copied: `actual` may be a part of a temporary, as in
+// CHECK_EQ(LogLines().back(), ...), which a reference would outlive.
 #define CHECK_EQ(actual, expected)                                                          \
   do {                                                                                      \
-    const auto& standin_a_ = (actual);                                                      \
-    const auto& standin_e_ = (expected);                                                    \
+    const auto standin_a_ = (actual);                                                       \
+    const auto standin_e_ = (expected);                                                     \
     if (!::standin::Equal(standin_a_, standin_e_))                                                        \
       ::standin::NoteFailure(__FILE__, __LINE__,                                            \
                              "CHECK_EQ(" #actual ", " #expected ")\n    actual:   " +      \
