@@ -13,6 +13,7 @@ using namespace standin;
 namespace {
 
 // The sites, as offsets from the image base (the stand-in's own table has them too).
+constexpr std::uintptr_t kSiteA = 0x88273B;
 constexpr std::uintptr_t kSiteB = 0x882781;
 constexpr std::uintptr_t kSiteC = 0x8827F1;
 constexpr std::uintptr_t kSiteD = 0x882564;
@@ -80,6 +81,18 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
+HMODULE LoadNeighbour() {
+  HMODULE neighbour = LoadLibraryA((GameFolder() + "\\Neighbour.dll").c_str());
+  REQUIRE(neighbour != nullptr);
+  return neighbour;
+}
+template <class Fn>
+Fn NeighbourExport(HMODULE neighbour, const char* name) {
+  auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(neighbour, name)));
+  REQUIRE(fn != nullptr);
+  return fn;
+}
+
 // The HUD opens, the tasks run, and the 61st lookup sends Setup.
 void SetUpWidget(GameObject& enemy) {
   OpenMenu("HUD Menu");
@@ -99,12 +112,9 @@ void SetUpWidget(GameObject& enemy) {
 STANDIN_SCENARIO(compat_other_plugin_first) {
   REQUIRE(Query());
   REQUIRE(Load());
-  HMODULE neighbour = LoadLibraryA((GameFolder() + "\\Neighbour.dll").c_str());
-  REQUIRE(neighbour != nullptr);
-  auto redirect = reinterpret_cast<NeighbourRedirectFn>(
-      reinterpret_cast<void*>(GetProcAddress(neighbour, "NeighbourRedirect")));
-  auto calls = reinterpret_cast<NeighbourCallsFn>(reinterpret_cast<void*>(GetProcAddress(neighbour, "NeighbourCalls")));
-  REQUIRE(redirect != nullptr && calls != nullptr);
+  HMODULE neighbour = LoadNeighbour();
+  auto redirect = NeighbourExport<NeighbourRedirectFn>(neighbour, "NeighbourRedirect");
+  auto calls = NeighbourExport<NeighbourCallsFn>(neighbour, "NeighbourCalls");
   REQUIRE(redirect(ImageBase() + kSiteC, ImageBase() + kSiteD));
   CHECK(!InspectSite(Site::C).original);
   CHECK(!InspectSite(Site::D).original);
@@ -151,6 +161,25 @@ STANDIN_SCENARIO(compat_other_plugin_first) {
   // Sites A and B: the name is Orrivane's (the default template is empty).
   CHECK_EQ(CallSiteA(orc), "");
   CHECK_EQ(CallSiteB(orc), "");
+}
+
+// Neighbour.dll also took site A, a name call: Orrivane's name replaces its
+// own, and the log tells whose name hook that was.
+STANDIN_SCENARIO(compat_other_plugin_name_replaced) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  HMODULE neighbour = LoadNeighbour();
+  auto redirectName = NeighbourExport<NeighbourRedirectNameFn>(neighbour, "NeighbourRedirectName");
+  auto calls = NeighbourExport<NeighbourCallsFn>(neighbour, "NeighbourCalls");
+  REQUIRE(redirectName(ImageBase() + kSiteA));
+  GameObject& orc = CreateActor("Orc", 12);
+  CHECK_EQ(CallSiteA(orc), "Neighbour's name");
+  DataReady();
+
+  CHECK_EQ(LinesAfterDump(), (std::vector<std::string>{"enemy name (plain) call at +0x88273B was already redirected "
+                                                       "by Neighbour.dll: that redirection is replaced"}));
+  CHECK_EQ(CallSiteA(orc), "");  // Orrivane's (the default template is empty)
+  CHECK_EQ(calls()->nameCalls, 1);
 }
 
 // Another patcher put a jmp at site B. It stays byte for byte with one line;

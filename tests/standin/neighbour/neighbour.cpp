@@ -1,6 +1,6 @@
 // Neighbour.dll: another plug-in of the same game, loaded before Orrivane, that
-// has redirected the enemy bar's site C and site D to functions of its own the
-// way plug-ins commonly do: a 14-byte jump slot in a block it allocates just
+// has redirected the enemy bar's site C and site D (and, on request, site A)
+// to functions of its own the way plug-ins commonly do: a 14-byte jump slot in a block it allocates just
 // below the game's image, and the site's call pointed at that slot. Its
 // functions record each call and go on to what the site called before.
 #include <windows.h>
@@ -15,6 +15,8 @@ namespace {
 NeighbourRecord record;
 std::uintptr_t formerSiteC = 0;
 std::uintptr_t formerSiteD = 0;
+std::uintptr_t formerSiteA = 0;
+std::uint8_t* block = nullptr;
 
 std::uint64_t SiteCHook(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool html) {
   ++record.siteCCalls;
@@ -24,6 +26,12 @@ std::uint64_t SiteCHook(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool 
   record.siteCHtml = html;
   using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
   return reinterpret_cast<Fn>(formerSiteC)(a, b, c, html);
+}
+
+// Its own enemy name: what the bar shows while this hook has site A.
+const char* NameHook(void*) {
+  ++record.nameCalls;
+  return "Neighbour's name";
 }
 
 bool LookupHook(std::uint32_t* handle, void** slot) {
@@ -62,10 +70,16 @@ bool Redirect(std::uintptr_t site, std::uint8_t* slot, void* hook, std::uintptr_
 }  // namespace
 
 extern "C" __declspec(dllexport) bool NeighbourRedirect(std::uintptr_t siteC, std::uintptr_t siteD) {
-  std::uint8_t* block = BlockBelow(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
+  if (block == nullptr) block = BlockBelow(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
   if (block == nullptr) return false;
   return Redirect(siteC, block, reinterpret_cast<void*>(&SiteCHook), formerSiteC) &&
          Redirect(siteD, block + 14, reinterpret_cast<void*>(&LookupHook), formerSiteD);
+}
+
+extern "C" __declspec(dllexport) bool NeighbourRedirectName(std::uintptr_t siteA) {
+  if (block == nullptr) block = BlockBelow(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
+  if (block == nullptr) return false;
+  return Redirect(siteA, block + 28, reinterpret_cast<void*>(&NameHook), formerSiteA);
 }
 
 extern "C" __declspec(dllexport) const NeighbourRecord* NeighbourCalls() { return &record; }

@@ -7,8 +7,10 @@ struct NeighbourRecord {
   std::uint64_t siteCArgs[3];  // of the last call
   bool siteCHtml;              // its fourth argument
   int lookups;                 // site D calls
+  int nameCalls;               // site A calls
 };
 
 // Exports, found with GetProcAddress.
 using NeighbourRedirectFn = bool (*)(std::uintptr_t siteC, std::uintptr_t siteD);
+using NeighbourRedirectNameFn = bool (*)(std::uintptr_t siteA);
 using NeighbourCallsFn = const NeighbourRecord* (*)();
