@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +59,9 @@ TEST(ConfigTemplate, ReadNameTemplateFromFiles) {
       {"[EnemyNameText]\n\n; only comments\n", {}},
       {"", {}},
   };
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "orrivane_template_test.ini";
+  // One file per process: the native and sanitizer builds (and other checkouts) run this test at the same time.
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("orrivane_template_test." + std::to_string(::getpid()) + ".ini");
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary) << c.file;
     NameTemplate tokens;
