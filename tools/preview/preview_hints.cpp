@@ -158,6 +158,8 @@ std::string Hex2(unsigned value) {
 
 // How a colour meant for the HUD would be written as #RRGGBB, if it is clear.
 std::optional<std::string> AsRrggbb(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    text = text.substr(1, text.size() - 2);
   std::string upper;
   for (char c : text) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   std::string_view digits = upper;
@@ -288,7 +290,6 @@ bool ColorInsideTag(std::string_view line) {
 }
 
 void MainSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint>& hints) {
-  const SectionKind& kind = KeyValueSections().at("main");
   for (const Entry& e : entries) {
     const std::string lowerKey = Lower(e.key);
     const char* effect = SwitchEffect(lowerKey);
@@ -301,11 +302,9 @@ void MainSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint
     else if (Lower(e.value) != "true" && LooksLikeOn(e.value))
       hints.push_back({e.line, shown + ": a switch is on only for the word true, so the plug-in " + effect + "."});
   }
-  (void)kind;
 }
 
-void WidgetSectionHints(const std::string& section, const std::vector<Entry>& entries,
-                        std::vector<PreviewHint>& hints) {
+void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint>& hints) {
   for (const Entry& e : entries) {
     const std::string lowerKey = Lower(e.key);
     const std::string shown = Shown(e.key + "=" + e.value);
@@ -340,7 +339,6 @@ void WidgetSectionHints(const std::string& section, const std::vector<Entry>& en
                                        std::to_string(kHudWidth) + " by " + std::to_string(kHudHeight) +
                                        " and the offsets count from the enemy health bar)."});
   }
-  (void)section;
 }
 
 void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::vector<PreviewHint>& hints) {
@@ -357,7 +355,7 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
     const std::string shown = Shown(e->key + "=" + e->value);
     if (lowerKey != "default") {
       const std::int32_t band = ParseLevelDifference(e->key);
-      if (!IsWholeNumber(e->key)) {
+      if (!IsWholeNumber(e->key) && e->key.front() != '#') {  // a '#' line has its own hint
         std::string text = shown + ": a band's key is a whole level difference such as -5 or 3; " +
                            Shown(e->key) + " is none, so the plug-in reads it as band " + std::to_string(band) + ".";
         if (Distance(lowerKey, "default") <= 2) text += " Did you mean Default?";
@@ -597,11 +595,14 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
     const std::vector<std::string> pieces = SplitAtEquals(entry.text);
     const std::string lowerKey = Lower(entry.key);
     if (!entry.key.empty() && entry.key.front() == '#') {
+      std::string effect = " and ignores it.";
+      if (section == "enemyhealthnumbers" || section == "combattarget")
+        effect += " (If the value is no number, the log reports it.)";
+      else if (section == "leveldifferencecolor")
+        effect = ", which is no whole number, so its colour becomes band " +
+                 std::to_string(ParseLevelDifference(entry.key)) + ".";
       hint(l.number, "only lines beginning with ; are comments: the plug-in reads this line as an entry with the "
-                     "key " + Shown(entry.key) + " and ignores it." +
-                     (section == "enemyhealthnumbers" || section == "combattarget"
-                          ? std::string(" (If the value is no number, the log reports it.)")
-                          : std::string()));
+                     "key " + Shown(entry.key) + effect);
     } else if (section != "leveldifferencecolor" && !entry.key.empty() &&
                std::none_of(kind.keys.begin(), kind.keys.end(),
                             [&](const std::string& k) { return Lower(k) == lowerKey; })) {
@@ -624,7 +625,7 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
   for (const auto& [name, entries] : sections) {
     if (name == "main") MainSectionHints(entries, hints);
     else if (name == "leveldifferencecolor") LevelColorHints(entries, ColorInsideTag(templateText), hints);
-    else WidgetSectionHints(name, entries, hints);
+    else WidgetSectionHints(entries, hints);
     LengthHint(KeyValueSections().at(name).spelt, entries, hints);
   }
 
