@@ -24,6 +24,7 @@ constexpr int kExitBadArguments = 2;
 
 constexpr char kUsage[] =
     "Usage: OrrivanePreview [path\\to\\Orrivane.ini] [--player-level N] [--enemy \"Name\" [--level N]]...\n"
+    "                       [--html FILE]\n"
     "\n"
     "Shows what the Orrivane plug-in makes of its settings file, without starting the game:\n"
     "  - the lines the plug-in writes to its log for this file (values it cannot read, then\n"
@@ -36,7 +37,8 @@ constexpr char kUsage[] =
     "    band that chose ${color}.\n"
     "\n"
     "The settings file is, unless given, Orrivane.ini in the tool's own folder: keep the tool\n"
-    "in Data\\SKSE\\Plugins\\ beside the file, where the plug-in reads it.\n"
+    "in Data\\SKSE\\Plugins\\ beside the file, where the plug-in reads it. (The Linux build\n"
+    "then looks in ../Data/SKSE/Plugins/ from its folder as well.)\n"
     "\n"
     "Options:\n"
     "  --player-level N    the player's level (0 to 65535; default 25)\n"
