@@ -13,21 +13,36 @@ std::string SettingsRecord::GetIniPath() {
   return IniPath;
 }
 
-void SettingsRecord::Load() noexcept {
+SettingsFileText ReadSettingsFile(const std::string& path) {
   // Every key/value section is applied in byte-wise order of its entries.
-  const auto sortedSection = [this](const char* section) {
-    IniEntries entries = ReadIniSection(section, GetIniPath());
+  const auto sortedSection = [&path](const char* section) {
+    IniEntries entries = ReadIniSection(section, path);
     SortEntriesBytewise(entries);
     return entries;
   };
+  SettingsFileText file;
+  file.Main = sortedSection("Main");
+  file.EnemyHealthNumbers = sortedSection("EnemyHealthNumbers");
+  file.CombatTarget = sortedSection("CombatTarget");
+  file.LevelDifferenceColor = sortedSection("LevelDifferenceColor");
+  ReadNameTemplate(path, file.EnemyNameText);
+  return file;
+}
+
+void SettingsRecord::Apply(const SettingsFileText& file) {
+  ApplyMainSection(file.Main, *this);
+  ApplyWidgetSection(file.EnemyHealthNumbers, EnemyHealthNumbers);
+  ApplyWidgetSection(file.CombatTarget, CombatTarget);
+  ApplyLevelColorSection(file.LevelDifferenceColor, *this);
+  // A template once read is kept: the reader never adds to one.
+  if (EnemyNameText.empty()) EnemyNameText = file.EnemyNameText;
+}
+
+void SettingsRecord::Load() noexcept {
   // Only running out of memory can throw here; the game must not see it, and
-  // the record then keeps what was read so far.
+  // the record then keeps what was applied so far.
   try {
-    ApplyMainSection(sortedSection("Main"), *this);
-    ApplyWidgetSection(sortedSection("EnemyHealthNumbers"), EnemyHealthNumbers);
-    ApplyWidgetSection(sortedSection("CombatTarget"), CombatTarget);
-    ApplyLevelColorSection(sortedSection("LevelDifferenceColor"), *this);
-    ReadNameTemplate(GetIniPath(), EnemyNameText);
+    Apply(ReadSettingsFile(GetIniPath()));
   } catch (...) {
   }
 }

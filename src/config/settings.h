@@ -46,6 +46,16 @@ inline TokenKind KindOfToken(const std::string& token) noexcept {
   }
 }
 
+// What Load takes from the settings file before any rule is applied: each
+// key/value section's entries sorted byte-wise, and the template's tokens.
+struct SettingsFileText {
+  std::vector<std::string> Main;
+  std::vector<std::string> EnemyHealthNumbers;
+  std::vector<std::string> CombatTarget;
+  std::vector<std::string> LevelDifferenceColor;
+  NameTemplate EnemyNameText;
+};
+
 struct SettingsRecord {
   bool Orrivane = true;  // the switch of the enemy name text: sites A, B and C ([Main] key "orrivane")
   bool DisplayEnemyHealthNumbers = true;
@@ -60,6 +70,9 @@ struct SettingsRecord {
   // Reads Orrivane.ini into the record; logs only values it cannot convert.
   // Never throws: it runs inside the host's data-ready message.
   void Load() noexcept;
+  // The rules of Load on what was read: the sections in file order, then the
+  // template. Logs the values it cannot convert.
+  void Apply(const SettingsFileText& file);
   // Writes every setting to the log.
   void Dump() const noexcept;
   // The settings file's full path, built on the first call and kept in
@@ -137,6 +150,10 @@ std::int32_t ParseLevelDifference(std::string_view key) noexcept;
 void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record);
 void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style);
 void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
+
+// Reads the four key/value sections, each sorted, and the template of the
+// file at `path`; logs nothing.
+SettingsFileText ReadSettingsFile(const std::string& path);
 
 // --- The name template -------------------------------------------------------
 

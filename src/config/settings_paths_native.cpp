@@ -1,6 +1,9 @@
 // Where the settings file lives and how its sections are read, in the native
 // builds (tests and tools). Tools usually set the record's IniPath themselves.
 #include "config/settings.h"
+#include "config/settings_watch.h"
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -23,4 +26,13 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   IniEntries entries = ParseIniSection(ProfileReaderText(text), section);
   CutToProfileBuffer(entries);
   return entries;
+}
+
+SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return SettingsFileStamp();
+  return SettingsFileStamp{true,
+                           static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+                               static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
+                           static_cast<std::uint64_t>(status.st_size)};
 }

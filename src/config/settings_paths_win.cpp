@@ -1,5 +1,6 @@
 // Where the settings file lives and how its sections are read, on Windows.
 #include "config/settings.h"
+#include "config/settings_watch.h"
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -49,4 +50,15 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
     text = stop + 1;
   }
   return entries;
+}
+
+SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept {
+  // The attributes come from the folder's entry: no handle is opened, so an
+  // editor that holds the file open is never in the way.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return SettingsFileStamp();
+  return SettingsFileStamp{
+      true,
+      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
+      (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
 }

@@ -2,6 +2,7 @@
 // enabled feature patches its sites, in that order. The first feature installed
 // takes the first jump slot.
 #include "config/settings.h"
+#include "config/settings_watch.h"
 #include "nametext/install.h"
 #include "plugin/host.h"
 #include "support/branch_trampoline.h"
@@ -19,6 +20,7 @@ void OnDataReady() noexcept {
     return;
   }
 
+  WatchSettingsFile();  // the hooks read the file again when it changes
   Settings.Load();
   Settings.Dump();
 

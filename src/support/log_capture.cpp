@@ -8,10 +8,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 char logBuffer[kLogBufferSize];
 bool echo = true;
+// Each message is formatted, kept and echoed whole, whichever thread logs.
+std::mutex logLock;
 
 std::vector<CapturedLogLine>& Lines() noexcept {
   static std::vector<CapturedLogLine> lines;
@@ -20,6 +23,7 @@ std::vector<CapturedLogLine>& Lines() noexcept {
 }  // namespace
 
 void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list args) noexcept {
+  const std::lock_guard<std::mutex> hold(logLock);
   FormatLogMessage(logBuffer, sizeof logBuffer, format, args);
   if (toLog) {
     try {

@@ -17,6 +17,11 @@ namespace {
 
 std::FILE* logFile = nullptr;
 char logBuffer[kLogBufferSize];
+// Held while a message is formatted, written and printed: the hooks' thread
+// (settings read again) and the menu event thread (the widget loader) may log
+// at the same moment, and each line must arrive whole. Constant-initialised,
+// so it works from library load on.
+SRWLOCK logLock = SRWLOCK_INIT;
 
 // Fixed text: players and their tools look for the log here; do not rename.
 constexpr char kLogTail[] = "\\My Games\\Skyrim Special Edition\\SKSE\\Orrivane.log";
@@ -79,17 +84,21 @@ void OpenLogBelow(const char* documents) noexcept {
 }
 
 void CloseLog() noexcept {
+  AcquireSRWLockExclusive(&logLock);
   if (logFile != nullptr) {
     std::fclose(logFile);
     logFile = nullptr;
   }
+  ReleaseSRWLockExclusive(&logLock);
 }
 
 void EmitLogMessage(int, bool toLog, const char* format, std::va_list args) noexcept {
+  AcquireSRWLockExclusive(&logLock);
   FormatLogMessage(logBuffer, sizeof logBuffer, format, args);
   if (toLog) WriteLogLine();
   std::printf("%s\n", logBuffer);
   std::fflush(stdout);
+  ReleaseSRWLockExclusive(&logLock);
 }
 
 void EndProcessAfterAssertion() noexcept {

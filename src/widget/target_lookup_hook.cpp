@@ -4,6 +4,7 @@
 #include "widget/target_lookup_hook.h"
 
 #include "config/settings.h"
+#include "config/settings_watch.h"
 #include "game/game.h"
 #include "support/init_order.h"
 #include "support/log.h"
@@ -30,6 +31,9 @@ void ReportWidgetMissing() noexcept {
              "Data\\Interface, and that your HUD mod keeps the enemy bar clip EnemyHealth_mc");
 }
 
+// The widget style revision the last Setup carried.
+std::uint32_t setupRevision = 0;
+
 // Counts site-D calls from the load to the setup stage, then sends Setup as
 // soon as the HUD has a movie.
 void SetUpWidget() noexcept {
@@ -53,6 +57,7 @@ void SetUpWidget() noexcept {
     ReportWidgetMissing();
   }
   widgetReady = true;  // the updates go on: they cost little and the log has said why nothing shows
+  setupRevision = widgetStyleRevision;
 }
 
 void HideText() noexcept {
@@ -107,9 +112,13 @@ void UpdateWidget(GameRef* ref) noexcept {
 bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept {
   const bool found = targetLookupCallee == 0 ? game::ResolveRefHandle(handle, slot)
                                              : game::ResolveRefHandleAt(targetLookupCallee, handle, slot);
+  ReloadSettingsIfDue();
   if (!widgetReady) {
     SetUpWidget();
   } else {
+    // Styles read again: Setup once more (the stage stays at the setup
+    // stage), then the update as usual.
+    if (setupRevision != widgetStyleRevision) SetUpWidget();
     UpdateWidget(*slot);
   }
   return found;
