@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <fstream>
 #include <string>
 
 #include "config/settings.h"
+#include "config/settings_watch.h"
 #include "counting_allocator.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"
@@ -88,6 +90,41 @@ TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
   EXPECT_NE(std::string(stubgame::LastInvokePath()).find("widget.UpdateText"), std::string::npos);
   EXPECT_EQ(stubgame::LastInvokeFirstNumber(), 100.0);
   EXPECT_EQ(combatTargetName, "Lydia");
+}
+
+// With the settings file watched, the hooks' look at it (once a second, here
+// forced every tenth round) costs no heap while the file stays as it is; a
+// changed file is read and applied from a hook.
+TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIs) {
+  const std::string path = ::testing::TempDir() + "orrivane_hooks_watch.ini";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\n${name}\n";
+  Settings.IniPath = path;
+  WatchSettingsFile();
+  widgetReady = true;
+  GameActor* enemy = stubgame::Enemy().AsActor();
+  RefHandle handle = stubgame::kEnemyHandle;
+  GameRef* slot = nullptr;
+  NameHookPlain(enemy);
+  TargetLookupHook(&handle, &slot);
+  const std::uint64_t before = HeapAllocations();
+  for (int i = 0; i < 1000; ++i) {
+    if (i % 10 == 0) settingsCheckedAt = TickMilliseconds() - kSettingsCheckInterval;
+    NameHookPlain(enemy);
+    NameHookMarkup(enemy);
+    slot = nullptr;
+    TargetLookupHook(&handle, &slot);
+  }
+  EXPECT_EQ(HeapAllocations() - before, 0u);
+  EXPECT_STREQ(NameHookPlain(enemy), "Draugr Restless Lord Lv.27");  // the template the fixture set
+
+  SetLogEcho(false);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\nFoe: ${name}\n";
+  settingsCheckedAt = TickMilliseconds() - kSettingsCheckInterval;
+  EXPECT_STREQ(NameHookMarkup(enemy), "Foe: Draugr Restless Lord");
+  SetLogEcho(true);
+
+  std::remove(path.c_str());
+  WatchSettingsFile();  // gone for good: later checks find nothing new
 }
 
 // Runs `body` on a thread with a small stack: code that recursed once per

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,6 +127,47 @@ TEST_F(LogFile, EveryMessageAlsoGoesToStandardOutputVerbatim) {
   LogMessage("%s", "100% verbatim %d %s");
   LogWarning("warning %08X", 0xBEEFu);
   EXPECT_EQ(out.Finish(), "100% verbatim %d %s\nwarning 0000BEEF\n");
+}
+
+// The hooks' thread (a reload of the settings) and the menu event thread (the
+// widget loader) may log at the same moment: every line arrives whole, in the
+// file and on standard output.
+TEST_F(LogFile, LinesFromTwoThreadsAtOnceStayWhole) {
+  constexpr int kLines = 2000;
+  const std::string a(300, 'a'), b(300, 'b');
+  CapturedStdout out;
+  OpenLog();
+  const auto writer = [kLines](const std::string* text) {
+    for (int i = 0; i < kLines; ++i) LogMessage("%s %d", text->c_str(), i);
+  };
+  std::thread first(writer, &a), second(writer, &b);
+  first.join();
+  second.join();
+  CloseLog();
+  const std::string printed = out.Finish();
+
+  const auto countWholeLines = [&](const std::string& text, const std::string& end) {
+    int whole[2] = {0, 0};
+    int next[2] = {0, 0};  // each thread's lines come in its own order
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t stop = text.find(end, at);
+      if (stop == std::string::npos) break;
+      const std::string line = text.substr(at, stop - at);
+      at = stop + end.size();
+      const int which = line.rfind(a, 0) == 0 ? 0 : line.rfind(b, 0) == 0 ? 1 : -1;
+      if (which < 0 || line != (which == 0 ? a : b) + " " + std::to_string(next[which])) {
+        ADD_FAILURE() << "torn line: " << line.substr(0, 40) << "...";
+        return 0;
+      }
+      ++next[which];
+      ++whole[which];
+    }
+    EXPECT_EQ(at, text.size());
+    return whole[0] + whole[1];
+  };
+  EXPECT_EQ(countWholeLines(ReadBinary(LogPath()), "\r\n"), 2 * kLines);
+  EXPECT_EQ(countWholeLines(printed, "\n"), 2 * kLines);
 }
 
 TEST_F(LogFile, Formats64BitValuesWithTheMicrosoftPrefix) {
