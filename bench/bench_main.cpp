@@ -1,7 +1,8 @@
 // Runs the benchmarks (median of nine repetitions unless told otherwise) and
 // sums up the figures against the goals: compose+strip of the plain name hook
-// at most 0.5 us and at least 300 times faster than the literal regex reading,
-// the target-lookup update path at most 1 us. The goals are reported, not
+// under 200 ns and at least 300 times faster than the literal regex reading,
+// the target-lookup update path at most 1 us, the settings check at most 5 ns
+// per hook call and a reload of the shipped file at most 1 ms. The goals are reported, not
 // enforced: timing depends on the machine.
 #include <benchmark/benchmark.h>
 
@@ -41,19 +42,27 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const double regex = Median("BM_ReferenceRegexStrip");
     const double update = Median("BM_TargetLookupUpdate");
     const double preview = Median("BM_PreviewTenMegabytes");
+    const double check = Median("BM_ReloadCheck");
+    const double reload = Median("BM_SettingsReload");
     std::printf("\nSummary (medians):\n");
 #if defined(__SANITIZE_ADDRESS__)
     std::printf("  (a sanitized build: the figures say nothing about the goals)\n");
 #endif
     if (plain > 0)
-      std::printf("  compose+strip (NameHookPlain)  %10.1f ns   goal <= 500 ns: %s\n", plain,
-                  plain <= 500 ? "met" : "NOT MET");
+      std::printf("  compose+strip (NameHookPlain)  %10.1f ns   goal < 200 ns: %s\n", plain,
+                  plain < 200 ? "met" : "NOT MET");
     if (plain > 0 && regex > 0)
       std::printf("  regex reference                %10.1f ns   %.0fx slower, goal >= 300x: %s\n", regex,
                   regex / plain, regex / plain >= 300 ? "met" : "NOT MET");
     if (update > 0)
       std::printf("  target-lookup update path      %10.1f ns   goal <= 1000 ns: %s\n", update,
                   update <= 1000 ? "met" : "NOT MET");
+    if (check > 0)
+      std::printf("  settings check per hook call   %10.1f ns   goal <= 5 ns: %s\n", check,
+                  check <= 5 ? "met" : "NOT MET");
+    if (reload > 0)
+      std::printf("  reload of the shipped file     %10.1f us   goal <= 1000 us: %s\n", reload / 1e3,
+                  reload <= 1e6 ? "met" : "NOT MET");
     if (preview > 0)
       std::printf("  preview, 10 MB settings file   %10.1f ms   goal <= 1000 ms: %s\n", preview / 1e6,
                   preview <= 1e9 ? "met" : "NOT MET");

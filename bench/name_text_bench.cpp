@@ -11,7 +11,9 @@
 
 #include "bench_common.h"
 #include "config/settings.h"
+#include "config/settings_watch.h"
 #include "markup_reference.h"
+#include "nametext/markup.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"
 #include "stub_game.h"
@@ -27,6 +29,10 @@ void SetUpTypicalGame() {
   Settings.DisplayEnemyHealthNumbers = true;
   Settings.DisplayCombatTarget = true;
   widgetReady = true;  // past the setup delay
+  // The shipped settings file is watched, as in the game: each hook call looks
+  // at the clock, and once a second at the file, which does not change.
+  Settings.IniPath = ORRIVANE_SHIPPED_INI;
+  WatchSettingsFile();
 }
 
 }  // namespace bench
@@ -46,6 +52,21 @@ void BM_NameHookMarkup(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(NameHookMarkup(enemy));
 }
 BENCHMARK(BM_NameHookMarkup)->Unit(benchmark::kNanosecond);
+
+// The stripper alone, on site A's composed text (the copy in is part of it).
+void BM_StripMarkup(benchmark::State& state) {
+  ComposeEnemyName(TypicalEnemy());
+  const std::string composed = composedName;
+  std::string text;
+  text.reserve(composed.size());
+  for (auto _ : state) {
+    text.assign(composed);
+    StripMarkup(text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  if (text != "Draugr Restless Lord Lv.27") state.SkipWithError("the stripper strips wrongly");
+}
+BENCHMARK(BM_StripMarkup)->Unit(benchmark::kNanosecond);
 
 void BM_ReferenceRegexStrip(benchmark::State& state) {
   GameActor* enemy = TypicalEnemy();

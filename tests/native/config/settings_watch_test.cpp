@@ -86,8 +86,11 @@ TEST_F(SettingsWatch, AReloadLogsWhatAStartLogsAndKeepsTheSwitches) {
 // The hooks' check looks at the file at most once a second, whatever changed.
 TEST_F(SettingsWatch, LooksAtTheFileAtMostOnceASecond) {
   Write("[EnemyNameText]\nfirst ${name}\n");
-  settingsCheckedAt = TickMilliseconds();
+  const std::uint64_t start = TickMilliseconds();
+  settingsCheckedAt = start;
   for (int i = 0; i < 1000; ++i) ReloadSettingsIfDue();
+  // The native clock counts whole seconds: a loop that saw one pass proves nothing.
+  if (TickMilliseconds() - start >= kSettingsCheckInterval) GTEST_SKIP() << "the clock passed a second";
   EXPECT_TRUE(CapturedLog().empty());
   EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"$2", ""}));
 
