@@ -1,6 +1,8 @@
 // Reading Orrivane.ini again while the game runs, from the enemy-bar hooks.
 #include "config/settings_watch.h"
 
+#include <fstream>
+
 #include "config/settings.h"
 #include "support/log.h"
 
@@ -69,6 +71,9 @@ void CheckSettingsFile(std::uint64_t now, SettingsFileStamp (*stampOf)(const std
   }
   if (before.size == 0) return;  // caught between truncation and writing
   try {
+    // An editor may hold the file while it writes; read as missing, it would
+    // put every default in place of the settings.
+    if (!std::ifstream(path, std::ios::in | std::ios::binary).is_open()) return;
     const SettingsFileText text = ReadSettingsFile(path);
     if (!(stampOf(path) == before)) return;  // written while read: the next check reads it whole
     knownStamp = before;

@@ -43,8 +43,8 @@ void WatchSettingsFile() noexcept;
 
 // The check itself, at tick `now`: if the file's stamp changed since the last
 // applied read, reads it again and applies it (a vanished file keeps the
-// current settings; an empty one, or one whose stamp changes during the read,
-// waits for the next check). `stampOf` takes the stamp; the platform's by
+// current settings; an empty one, one that cannot be opened, or one whose
+// stamp changes during the read, waits for the next check). `stampOf` takes the stamp; the platform's by
 // default. Does nothing until WatchSettingsFile has run.
 void CheckSettingsFile(std::uint64_t now,
                        SettingsFileStamp (*stampOf)(const std::string&) = StampOfSettingsFile) noexcept;

@@ -1,3 +1,4 @@
 # Orrivane.ini rewritten while the game runs, on a clock the scenario drives.
 standin_scenario(NAME live_tuning INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_unpatched INI ${CMAKE_CURRENT_LIST_DIR}/nametext_all_off.ini)
+standin_scenario(NAME live_tuning_file_held INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)

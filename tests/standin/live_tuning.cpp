@@ -278,3 +278,27 @@ STANDIN_SCENARIO(live_tuning_unpatched) {
   CHECK_EQ(CallSiteB(orc), "Orc");
   CHECK_EQ(LinesSince(logged), Lines{});
 }
+
+// A file an editor holds while it writes cannot be opened: it is not taken for
+// a missing one (which would put every default in place), and is read once it
+// is let go.
+STANDIN_SCENARIO(live_tuning_file_held) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  DriveTickClock();
+  DataReady();
+  CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12);
+  CHECK_EQ(CallSiteA(orc), "Orc");
+  WriteSettings("[EnemyNameText]\nHeld ${name}\n");
+  HANDLE held = CreateFileA(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  REQUIRE(held != INVALID_HANDLE_VALUE);
+  const std::size_t logged = LogLines().size();
+  AdvanceClock(1000);
+  CHECK_EQ(CallSiteA(orc), "Orc");
+  CHECK_EQ(LinesSince(logged), Lines{});
+  CloseHandle(held);
+  AdvanceClock(1000);
+  CHECK_EQ(CallSiteA(orc), "Held Orc");
+  CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
+}
