@@ -52,8 +52,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       std::printf("  compose+strip (NameHookPlain)  %10.1f ns   goal < 200 ns: %s\n", plain,
                   plain < 200 ? "met" : "NOT MET");
     if (plain > 0 && regex > 0)
-      std::printf("  regex reference                %10.1f ns   %.0fx slower, goal >= 300x: %s\n", regex,
-                  regex / plain, regex / plain >= 300 ? "met" : "NOT MET");
+      std::printf("  regex reference                %10.1f ns   %.0fx slower, goal >= 300x: %s\n", regex, regex / plain,
+                  regex / plain >= 300 ? "met" : "NOT MET");
     if (update > 0)
       std::printf("  target-lookup update path      %10.1f ns   goal <= 1000 ns: %s\n", update,
                   update <= 1000 ? "met" : "NOT MET");

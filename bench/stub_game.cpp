@@ -122,8 +122,8 @@ namespace stubgame {
 
 void Install() {
   if (ModuleBase != 0) return;
-  void* image = mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE | PROT_EXEC,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* image =
+      mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (image == MAP_FAILED) {
     std::perror("stub game: mmap");
     std::abort();

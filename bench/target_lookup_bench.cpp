@@ -16,7 +16,8 @@ void BM_TargetLookupUpdate(benchmark::State& state) {
     benchmark::DoNotOptimize(TargetLookupHook(&handle, &slot));
     benchmark::ClobberMemory();
   }
-  if (stubgame::MovieInvokeCount() - before != static_cast<std::uint64_t>(state.iterations()) || combatTargetName != "Lydia")
+  if (stubgame::MovieInvokeCount() - before != static_cast<std::uint64_t>(state.iterations()) ||
+      combatTargetName != "Lydia")
     state.SkipWithError("the hook did not send UpdateText with the target's name");
 }
 BENCHMARK(BM_TargetLookupUpdate)->Unit(benchmark::kNanosecond);

@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!ModelKeyValue(e, key, lowerKey, value)) continue;
         const bool on = Lower(value) == "true";
         if (lowerKey == "orrivane") model.Orrivane = model.Orrivane && on;
-        if (lowerKey == "displayenemyhealthnumbers") model.DisplayEnemyHealthNumbers = model.DisplayEnemyHealthNumbers && on;
+        if (lowerKey == "displayenemyhealthnumbers")
+          model.DisplayEnemyHealthNumbers = model.DisplayEnemyHealthNumbers && on;
         if (lowerKey == "displaycombattarget") model.DisplayCombatTarget = model.DisplayCombatTarget || on;
       }
       break;
@@ -108,8 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!ModelKeyValue(e, key, lowerKey, value)) continue;
         std::int32_t number = 0;
         switch (reference::Stoi(value, number)) {
-          case IntegerParse::Ok:
-            break;
+          case IntegerParse::Ok: break;
           case IntegerParse::InvalidArgument:
             number = 0;
             expectedLog.push_back(key.substr(0, key.find('\0')) + " : invalid argument");

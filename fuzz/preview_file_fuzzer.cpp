@@ -23,7 +23,8 @@ namespace {
 // Every tag of the page's markup is one HudMarkupToHtml builds: a plain one,
 // or a span whose style holds no quote or markup character.
 void CheckMarkup(std::string_view html) {
-  static constexpr std::string_view kTags[] = {"<b>", "</b>", "<i>", "</i>", "<u>", "</u>", "<br>", "<span>", "</span>"};
+  static constexpr std::string_view kTags[] = {"<b>",  "</b>", "<i>",    "</i>",   "<u>",
+                                               "</u>", "<br>", "<span>", "</span>"};
   constexpr std::string_view kStyled = "<span style=\"";
   for (std::size_t i = html.find('<'); i != std::string_view::npos; i = html.find('<', i + 1)) {
     const std::size_t close = html.find('>', i);
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (bool nameTextOn : {true, false}) {
     for (const PreviewHint& hint : FindHints(bytes, nameTextOn)) {
       std::size_t bad = 0;
-      if (hint.line < 0 || static_cast<std::size_t>(hint.line) > lines) Fail("a line the file does not have", hint.text);
+      if (hint.line < 0 || static_cast<std::size_t>(hint.line) > lines)
+        Fail("a line the file does not have", hint.text);
       if (!IsUtf8(hint.text, bad)) Fail("a hint that is not UTF-8", hint.text);
       for (char c : hint.text)
         if (static_cast<unsigned char>(c) < 0x20) Fail("a control byte in a hint", hint.text);

@@ -24,18 +24,19 @@ NameTemplate RegexTokens(const std::string& line) {
       tokens.push_back(whole);
     } else if ((*it)[1].matched) {
       const std::string name = (*it)[1].str();
-      if (name == "level") tokens.push_back("$1");
-      else if (name == "name") tokens.push_back("$2");
-      else if (name == "color") tokens.push_back("$3");
+      if (name == "level")
+        tokens.push_back("$1");
+      else if (name == "name")
+        tokens.push_back("$2");
+      else if (name == "color")
+        tokens.push_back("$3");
     }
   }
   if (endedByConstruct) tokens.push_back("");  // a line that ends in a construct ends in an empty literal
   return tokens;
 }
 
-bool IsPlaceholder(const std::string& token) {
-  return token == "$1" || token == "$2" || token == "$3";
-}
+bool IsPlaceholder(const std::string& token) { return token == "$1" || token == "$2" || token == "$3"; }
 
 }  // namespace
 

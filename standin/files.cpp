@@ -1,6 +1,6 @@
 // The game folder and the plug-in's log file as scenarios see them.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdio>
 

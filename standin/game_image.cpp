@@ -117,11 +117,12 @@ void InitGame() {
   const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(gameImage);
   const std::uintptr_t hi = lo + sizeof gameImage;
   if (base + off::RegionBegin < lo || base + off::RegionEnd > hi) {
-    std::printf("[game] FATAL: the zeroed game region [%p, %p) does not cover image base + 0x%llX .. + 0x%llX "
-                "(image base %p). The stand-in's code and data grew past 0x%llX: keep them small.\n",
-                reinterpret_cast<void*>(lo), reinterpret_cast<void*>(hi),
-                static_cast<unsigned long long>(off::RegionBegin), static_cast<unsigned long long>(off::RegionEnd),
-                reinterpret_cast<void*>(base), static_cast<unsigned long long>(off::RegionBegin));
+    std::printf(
+        "[game] FATAL: the zeroed game region [%p, %p) does not cover image base + 0x%llX .. + 0x%llX "
+        "(image base %p). The stand-in's code and data grew past 0x%llX: keep them small.\n",
+        reinterpret_cast<void*>(lo), reinterpret_cast<void*>(hi), static_cast<unsigned long long>(off::RegionBegin),
+        static_cast<unsigned long long>(off::RegionEnd), reinterpret_cast<void*>(base),
+        static_cast<unsigned long long>(off::RegionBegin));
     std::fflush(stdout);
     ExitProcess(3);
   }
@@ -176,8 +177,8 @@ SiteState InspectSite(Site site) {
   if (s.callTarget != 0) {
     const auto* slot = reinterpret_cast<const std::uint8_t*>(s.callTarget);
     MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(slot, &info, sizeof info) != 0 && info.State == MEM_COMMIT && slot[0] == 0xFF &&
-        slot[1] == 0x25 && slot[2] == 0 && slot[3] == 0 && slot[4] == 0 && slot[5] == 0) {
+    if (VirtualQuery(slot, &info, sizeof info) != 0 && info.State == MEM_COMMIT && slot[0] == 0xFF && slot[1] == 0x25 &&
+        slot[2] == 0 && slot[3] == 0 && slot[4] == 0 && slot[5] == 0) {
       s.viaJumpSlot = true;
       std::memcpy(&s.finalTarget, slot + 6, 8);
     }
@@ -188,7 +189,8 @@ SiteState InspectSite(Site site) {
 void PrintSite(Site site) {
   SiteState s = InspectSite(site);
   char slot[96] = "";
-  if (s.viaJumpSlot) std::snprintf(slot, sizeof slot, " = jump slot FF 25 00000000 -> %p", reinterpret_cast<void*>(s.finalTarget));
+  if (s.viaJumpSlot)
+    std::snprintf(slot, sizeof slot, " = jump slot FF 25 00000000 -> %p", reinterpret_cast<void*>(s.finalTarget));
   Say("game", "site %s +0x%llX: %02X %02X %02X %02X %02X = call %p%s%s", SiteName(site),
       static_cast<unsigned long long>(SiteOffset(site)), s.bytes[0], s.bytes[1], s.bytes[2], s.bytes[3], s.bytes[4],
       reinterpret_cast<void*>(s.callTarget), s.original ? " (the game's own callee)" : "", slot);

@@ -58,8 +58,8 @@ constexpr std::size_t MenuEventSource = 0x08;  // of the menu registry
 constexpr std::size_t MenuTableSize = 0x134;
 constexpr std::size_t MenuTableEnd = 0x140;
 constexpr std::size_t MenuTableEntries = 0x150;
-constexpr std::size_t MenuMovie = 0x10;        // of a menu
-constexpr std::size_t HudMenuName = 0xA0;      // of the UI string table
+constexpr std::size_t MenuMovie = 0x10;    // of a menu
+constexpr std::size_t HudMenuName = 0xA0;  // of the UI string table
 }  // namespace field
 
 constexpr std::uint32_t kInvalidHandle = 0x000FFFFF;
@@ -84,8 +84,9 @@ struct RefBlock {
   GameObject* owner;
 };
 RefBlock* BlockOf(void* ref, const char* who);
-constexpr std::size_t kMenuStorage = 0x20;       // bytes for one of the game side's menus  // null, with a fault, when ref is none of the game's
-void SyncObjects();                              // scenario fields -> the game's objects
+constexpr std::size_t kMenuStorage =
+    0x20;            // bytes for one of the game side's menus  // null, with a fault, when ref is none of the game's
+void SyncObjects();  // scenario fields -> the game's objects
 
 // ---------------------------------------------------------------- menus and strings
 std::uint64_t Intern(const char* text);  // an InternedString handle

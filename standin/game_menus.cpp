@@ -14,11 +14,11 @@ namespace standin {
 
 namespace {
 
-struct MenuEntry {  // 32 bytes, an entry of the menu table's array
-  std::uint64_t key;   // 00 InternedString handle
-  void* menu;          // 08
-  std::uint64_t unused;// 10
-  MenuEntry* next;     // 18 null: empty bucket; chain end marker: last of its chain
+struct MenuEntry {       // 32 bytes, an entry of the menu table's array
+  std::uint64_t key;     // 00 InternedString handle
+  void* menu;            // 08
+  std::uint64_t unused;  // 10
+  MenuEntry* next;       // 18 null: empty bucket; chain end marker: last of its chain
 };
 static_assert(sizeof(MenuEntry) == 32);
 

@@ -12,7 +12,7 @@ namespace standin {
 
 namespace {
 
-struct UIValueRecord {  // 24 bytes
+struct UIValueRecord {    // 24 bytes
   void* owner;            // 00
   std::uint32_t type;     // 08
   std::uint32_t pad0C;    // 0C
@@ -73,7 +73,8 @@ int standin_game_MovieInvoke(void* movie, const char* path, void* result, const 
     }
     call.args.push_back(a);
   }
-  if (count != 0 && values == nullptr) GameFault("MovieInvoke %s: count %u with no arguments", call.path.c_str(), count);
+  if (count != 0 && values == nullptr)
+    GameFault("MovieInvoke %s: count %u with no arguments", call.path.c_str(), count);
   if (!call.resultNull) GameFault("MovieInvoke %s: a result was asked for", call.path.c_str());
   // The game's Invoke reports whether the movie had the method.
   const bool found = widgetInMovie || call.path.rfind(kWidgetMethods, 0) != 0;

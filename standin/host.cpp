@@ -13,10 +13,10 @@ namespace standin {
 namespace {
 
 struct HostMessageRecord {
-  const char* sender;       // 00
-  std::uint32_t type;       // 08
-  std::uint32_t dataLength; // 0C
-  void* data;               // 10
+  const char* sender;        // 00
+  std::uint32_t type;        // 08
+  std::uint32_t dataLength;  // 0C
+  void* data;                // 10
 };
 
 struct QueryRecord {
@@ -38,9 +38,9 @@ struct InfoRecord {
 static_assert(offsetof(InfoRecord, name) == 8 && offsetof(InfoRecord, version) == 16);
 
 struct MessagingRecord {
-  std::uint32_t version;                                                  // 00
+  std::uint32_t version;                                                    // 00
   bool (*AddListener)(std::uint32_t handle, const char* sender, void* fn);  // 08
-  void* Dispatch;                                                         // 10, not offered
+  void* Dispatch;                                                           // 10, not offered
 };
 static_assert(offsetof(MessagingRecord, AddListener) == 8);
 
@@ -111,18 +111,21 @@ void LoadPluginDll() {
   if (plugin != nullptr) return;
   std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.dll";
   plugin = LoadLibraryA(path.c_str());
-  if (plugin == nullptr) Abort(__FILE__, __LINE__, "LoadLibrary(" + path + ") failed: " + ShowNumber(static_cast<unsigned long long>(GetLastError())));
+  if (plugin == nullptr)
+    Abort(__FILE__, __LINE__,
+          "LoadLibrary(" + path + ") failed: " + ShowNumber(static_cast<unsigned long long>(GetLastError())));
   queryFn = reinterpret_cast<void*>(GetProcAddress(plugin, "SKSEPlugin_Query"));
   loadFn = reinterpret_cast<void*>(GetProcAddress(plugin, "SKSEPlugin_Load"));
-  if (queryFn == nullptr || loadFn == nullptr) Abort(__FILE__, __LINE__, "the plug-in lacks SKSEPlugin_Query or SKSEPlugin_Load");
+  if (queryFn == nullptr || loadFn == nullptr)
+    Abort(__FILE__, __LINE__, "the plug-in lacks SKSEPlugin_Query or SKSEPlugin_Load");
   Say("host", "loaded data\\SKSE\\Plugins\\Orrivane.dll");
 }
 
 bool Query() {
   LoadPluginDll();
   const StandinGameEntries& host = Entries();
-  messaging = MessagingRecord{setup.messagingVersion, HostEntry<decltype(MessagingRecord::AddListener)>(host.addListener),
-                              nullptr};
+  messaging = MessagingRecord{setup.messagingVersion,
+                              HostEntry<decltype(MessagingRecord::AddListener)>(host.addListener), nullptr};
   tasks = TaskRecord{setup.taskVersion, nullptr, HostEntry<decltype(TaskRecord::QueueUITask)>(host.queueUITask)};
   QueryRecord q{0x02000110,
                 setup.runtimeVersion,

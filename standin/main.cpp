@@ -86,10 +86,15 @@ std::string ShowText(const char* text) {
   for (const char* p = text; *p; ++p) {
     char buf[8];
     unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '\n') s += "\\n";
-    else if (c == '\t') s += "\\t";
-    else if (c < 0x20 || c == 0x7F) { std::snprintf(buf, sizeof buf, "\\x%02X", c); s += buf; }
-    else s += static_cast<char>(c);
+    if (c == '\n')
+      s += "\\n";
+    else if (c == '\t')
+      s += "\\t";
+    else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      s += buf;
+    } else
+      s += static_cast<char>(c);
   }
   return s + "\"";
 }
@@ -113,8 +118,7 @@ std::string ShowNumber(double v) {
 // The demo of ./build.sh: every feature's steps, in order, in one process.
 STANDIN_SCENARIO(demo) {
   auto steps = standin::DemoSteps();
-  std::stable_sort(steps.begin(), steps.end(),
-                   [](const auto& a, const auto& b) { return a.order < b.order; });
+  std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
   for (const auto& step : steps) {
     std::printf("\n== %s\n", step.title);
     step.fn();

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace standin {
@@ -106,10 +106,10 @@ void LoadPluginDll();  // LoadLibrary + GetProcAddress; Query() does it when nee
 bool Query();          // SKSEPlugin_Query with a fresh query record
 bool Load();           // SKSEPlugin_Load
 void SendHostMessage(std::uint32_t type, const char* sender = "SKSE");  // to listeners registered for sender
-void DataReady();      // SendHostMessage(8)
-const PluginInfo& Info();                          // as the last Query() left it
-const std::vector<std::uint32_t>& LookedUpIds();   // LookupInterface ids, in order
-int HandleRequests();                              // ObtainPluginHandle calls
+void DataReady();                                                       // SendHostMessage(8)
+const PluginInfo& Info();                                               // as the last Query() left it
+const std::vector<std::uint32_t>& LookedUpIds();                        // LookupInterface ids, in order
+int HandleRequests();                                                   // ObtainPluginHandle calls
 const std::vector<Listener>& Listeners();
 int PendingUITasks();
 int RunUITasks();  // Execute then Discard on each queued task (entries 0, 1); returns how many ran
@@ -123,24 +123,24 @@ struct GameObject {
   bool isActor = true;
   std::uint16_t level = 1;
   float health = 100.0f;
-  float secondFigure = 100.0f;  // the actor-value interface's entry 2
-  std::uint32_t handle = 0;     // its RefHandle, fixed at creation
+  float secondFigure = 100.0f;     // the actor-value interface's entry 2
+  std::uint32_t handle = 0;        // its RefHandle, fixed at creation
   std::uint32_t combatTarget = 0;  // written to the actor's combatTargetHandle (0xFC)
   // ResolveRefHandle on this object's handle returns false; with
   // lookupLeavesObject it still fills the slot and adds a reference.
   bool lookupFails = false;
   bool lookupLeavesObject = false;
-  int lookups = 0;   // ResolveRefHandle calls on its handle
-  int freed = 0;     // times the reference count reached 0 (entry 1 of the table at 0x20)
+  int lookups = 0;                 // ResolveRefHandle calls on its handle
+  int freed = 0;                   // times the reference count reached 0 (entry 1 of the table at 0x20)
   std::uint32_t RefCount() const;  // the count word at 0x28; the game itself holds 1
   void* address = nullptr;         // the GameRef the plug-in sees
 };
 
 GameObject& CreateActor(const std::string& name, std::uint16_t level, float health = 100.0f,
                         float secondFigure = 100.0f);
-GameObject& CreateObject(const std::string& name);   // a reference that is no character
-GameObject& CreatePlayer(std::uint16_t level);       // also sets PlayerRef
-std::uint32_t InvalidHandle();                       // value of the InvalidRefHandle global
+GameObject& CreateObject(const std::string& name);  // a reference that is no character
+GameObject& CreatePlayer(std::uint16_t level);      // also sets PlayerRef
+std::uint32_t InvalidHandle();                      // value of the InvalidRefHandle global
 void SetPlayerRefNull();
 
 // The HUD's enemy bar, through the four hook sites.
@@ -161,10 +161,10 @@ void UpdateEnemyBar(GameObject& enemy);
 
 struct SiteState {
   std::uint8_t bytes[5];
-  bool original;              // still the game's own call
-  std::uintptr_t callTarget;  // where the E8 goes
-  bool viaJumpSlot;           // callTarget holds FF 25 00000000 <addr>
-  std::uintptr_t finalTarget; // the slot's address, or callTarget
+  bool original;               // still the game's own call
+  std::uintptr_t callTarget;   // where the E8 goes
+  bool viaJumpSlot;            // callTarget holds FF 25 00000000 <addr>
+  std::uintptr_t finalTarget;  // the slot's address, or callTarget
 };
 SiteState InspectSite(Site site);
 void PrintSite(Site site);
@@ -179,8 +179,8 @@ void SetSiteCResult(std::uint64_t value);
 
 // Menus. The registry and the UI string table exist unless a scenario removes them.
 struct MenuTableLayout {
-  std::uint32_t buckets = 16;     // power of two
-  int hudChainPosition = 1;       // menus colliding with "HUD Menu" placed before it in its chain
+  std::uint32_t buckets = 16;  // power of two
+  int hudChainPosition = 1;    // menus colliding with "HUD Menu" placed before it in its chain
   bool hudPresent = true;
   bool hudHasMovie = true;
 };
@@ -251,38 +251,37 @@ std::string GameFolder();
 #define STANDIN_CAT(a, b) STANDIN_CAT2(a, b)
 
 // STANDIN_SCENARIO(name) { ... }  — run by `standin.exe name`.
-#define STANDIN_SCENARIO(name)                                                              \
-  static void StandinScenario_##name();                                                     \
+#define STANDIN_SCENARIO(name)                                                                     \
+  static void StandinScenario_##name();                                                            \
   static ::standin::ScenarioRegistration StandinScenarioReg_##name(#name, StandinScenario_##name); \
   static void StandinScenario_##name()
 
 // STANDIN_DEMO_STEP(order, "title") { ... }  — a step of the `demo` scenario;
 // steps run in ascending order.
-#define STANDIN_DEMO_STEP(order, title)                                                        \
-  static void STANDIN_CAT(StandinDemo_, order)();                                              \
-  static ::standin::DemoStepRegistration STANDIN_CAT(StandinDemoReg_, order)(order, title,     \
-                                                                   STANDIN_CAT(StandinDemo_, order)); \
+#define STANDIN_DEMO_STEP(order, title)                                                                         \
+  static void STANDIN_CAT(StandinDemo_, order)();                                                               \
+  static ::standin::DemoStepRegistration STANDIN_CAT(StandinDemoReg_, order)(order, title,                      \
+                                                                             STANDIN_CAT(StandinDemo_, order)); \
   static void STANDIN_CAT(StandinDemo_, order)()
 
 // Checks: a failure prints what differed and makes the scenario fail (exit 1);
 // the scenario goes on. REQUIRE stops it at once.
-#define CHECK(cond)                                                        \
-  do {                                                                     \
+#define CHECK(cond)                                                              \
+  do {                                                                           \
     if (!(cond)) ::standin::NoteFailure(__FILE__, __LINE__, "CHECK(" #cond ")"); \
   } while (0)
 // Both values are copied: `actual` may be a part of a temporary, as in
 // CHECK_EQ(LogLines().back(), ...), which a reference would outlive.
-#define CHECK_EQ(actual, expected)                                                          \
-  do {                                                                                      \
-    const auto standin_a_ = (actual);                                                       \
-    const auto standin_e_ = (expected);                                                     \
-    if (!::standin::Equal(standin_a_, standin_e_))                                                        \
-      ::standin::NoteFailure(__FILE__, __LINE__,                                            \
-                             "CHECK_EQ(" #actual ", " #expected ")\n    actual:   " +      \
-                                 ::standin::Show(standin_a_) + "\n    expected: " +        \
-                                 ::standin::Show(standin_e_));                              \
+#define CHECK_EQ(actual, expected)                                                                                  \
+  do {                                                                                                              \
+    const auto standin_a_ = (actual);                                                                               \
+    const auto standin_e_ = (expected);                                                                             \
+    if (!::standin::Equal(standin_a_, standin_e_))                                                                  \
+      ::standin::NoteFailure(__FILE__, __LINE__,                                                                    \
+                             "CHECK_EQ(" #actual ", " #expected ")\n    actual:   " + ::standin::Show(standin_a_) + \
+                                 "\n    expected: " + ::standin::Show(standin_e_));                                 \
   } while (0)
-#define REQUIRE(cond)                                                      \
-  do {                                                                     \
+#define REQUIRE(cond)                                                        \
+  do {                                                                       \
     if (!(cond)) ::standin::Abort(__FILE__, __LINE__, "REQUIRE(" #cond ")"); \
   } while (0)

@@ -13,10 +13,21 @@ std::vector<Token> Lex(const std::string& s, const std::string& source, int line
   std::size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
-    if (c == ' ' || c == '\t') { ++i; continue; }
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
     if (c == ';') break;
-    if (c == ',') { out.push_back({Tok::Comma, ","}); ++i; continue; }
-    if (c == ':') { out.push_back({Tok::Colon, ":"}); ++i; continue; }
+    if (c == ',') {
+      out.push_back({Tok::Comma, ","});
+      ++i;
+      continue;
+    }
+    if (c == ':') {
+      out.push_back({Tok::Colon, ":"});
+      ++i;
+      continue;
+    }
     if (c == '"') {
       std::string text;
       ++i;
@@ -24,7 +35,10 @@ std::vector<Token> Lex(const std::string& s, const std::string& source, int line
         if (i >= s.size()) fail("unterminated text");
         char d = s[i++];
         if (d == '"') break;
-        if (d != '\\') { text += d; continue; }
+        if (d != '\\') {
+          text += d;
+          continue;
+        }
         if (i >= s.size()) fail("unterminated text");
         char e = s[i++];
         switch (e) {
@@ -50,9 +64,7 @@ std::vector<Token> Lex(const std::string& s, const std::string& source, int line
       continue;
     }
     std::size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != ',' && s[j] != ':' && s[j] != ';' &&
-           s[j] != '"')
-      ++j;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != ',' && s[j] != ':' && s[j] != ';' && s[j] != '"') ++j;
     out.push_back({Tok::Word, s.substr(i, j - i)});
     i = j;
   }

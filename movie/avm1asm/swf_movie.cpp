@@ -55,8 +55,9 @@ Bytes WrapInMovie(const Stage& stage, const Bytes& actions) {
   U32(attrs, 0);  // no AS3, no network flag, no metadata
   Tag(body, 69, attrs);
   if (stage.background >= 0)
-    Tag(body, 9, {static_cast<std::uint8_t>(stage.background >> 16), static_cast<std::uint8_t>(stage.background >> 8),
-                  static_cast<std::uint8_t>(stage.background)});
+    Tag(body, 9,
+        {static_cast<std::uint8_t>(stage.background >> 16), static_cast<std::uint8_t>(stage.background >> 8),
+         static_cast<std::uint8_t>(stage.background)});
   Tag(body, 12, actions);
   Tag(body, 1, {});
   Tag(body, 0, {});

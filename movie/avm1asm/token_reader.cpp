@@ -24,7 +24,10 @@ std::string TokenReader::Text(const char* what) {
 }
 
 bool TokenReader::Accept(Tok kind) {
-  if (!AtEnd() && toks_[pos_].kind == kind) { ++pos_; return true; }
+  if (!AtEnd() && toks_[pos_].kind == kind) {
+    ++pos_;
+    return true;
+  }
   return false;
 }
 

@@ -80,15 +80,18 @@ TEST(Avm1Asm, FixtureIsWellFormed) {
 TEST(Avm1Asm, KnownBytes) {
   Bytes swf = avm1asm::Assemble("push 1.5, \"hi\"\n", "t.asm");
   // Header: FWS 8, length, RECT for 640x360 px, 30 fps, one frame.
-  const Bytes head = {'F', 'W', 'S', 8, static_cast<std::uint8_t>(swf.size()), 0, 0, 0,
-                      0x78, 0x00, 0x06, 0x40, 0x00, 0x00, 0x0E, 0x10, 0x00, 0x00, 0x1E, 0x01, 0x00};
+  const Bytes head = {'F',  'W',  'S',  8,    static_cast<std::uint8_t>(swf.size()),
+                      0,    0,    0,    0x78, 0x00,
+                      0x06, 0x40, 0x00, 0x00, 0x0E,
+                      0x10, 0x00, 0x00, 0x1E, 0x01,
+                      0x00};
   ASSERT_GE(swf.size(), head.size());
   EXPECT_EQ(Bytes(swf.begin(), swf.begin() + static_cast<long>(head.size())), head);
   // FileAttributes (69 << 6 | 4) with flags 0, then DoAction (12 << 6 | 17).
   const Bytes tags = {0x44, 0x11, 0, 0, 0, 0, 0x11, 0x03,
                       // Push, length 13: double 1.5 = 0x3FF8000000000000 with its halves swapped.
                       0x96, 0x0D, 0x00, 6, 0x00, 0x00, 0xF8, 0x3F, 0x00, 0x00, 0x00, 0x00, 0, 'h', 'i', 0,
-                      0x00,                   // End action
+                      0x00,                     // End action
                       0x40, 0x00, 0x00, 0x00};  // ShowFrame, End
   EXPECT_EQ(Bytes(swf.begin() + static_cast<long>(head.size()), swf.end()), tags);
 }
@@ -139,7 +142,8 @@ TEST(Avm1Asm, BadListingsNameTheLine) {
       {"a:\nstop\na: stop\n", "bad.asm:3: label 'a' already defined on line 1"},
       {"push \"open\n", "bad.asm:1: unterminated text"},
       {"push \"\\q\"\n", "bad.asm:1: unknown escape \\q"},
-      {"push 1\npush 4294967296\n", "bad.asm:2: '4294967296' is out of range for a 32-bit integer (-2147483648 to 2147483647)"},
+      {"push 1\npush 4294967296\n",
+       "bad.asm:2: '4294967296' is out of range for a 32-bit integer (-2147483648 to 2147483647)"},
       {"push 1,\n", "bad.asm:1: expected a value after ','"},
       {"push banana\n", "bad.asm:1: 'banana' is not a value (texts go in double quotes)"},
       {"push r256\n", "bad.asm:1: '256' is out of range for a register number (0 to 255)"},

@@ -15,11 +15,11 @@ struct Report {
   int version = 0;
   int frameCount = 0;
   int showFrames = 0;
-  std::int64_t fileAttributes = -1;    // flags of the FileAttributes tag, -1 if absent
-  bool fileAttributesFirst = false;    // FileAttributes is the first tag
+  std::int64_t fileAttributes = -1;  // flags of the FileAttributes tag, -1 if absent
+  bool fileAttributesFirst = false;  // FileAttributes is the first tag
   int doActions = 0;
-  int functions = 0;                   // DefineFunction2 actions
-  int branches = 0;                    // If and Jump actions
+  int functions = 0;  // DefineFunction2 actions
+  int branches = 0;   // If and Jump actions
   std::vector<std::string> functionNames;
 };
 

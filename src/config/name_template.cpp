@@ -48,16 +48,19 @@ void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
         pos = next;
         break;
       }
-      ++pos;                                          // past the '$'
-      if (pos == end || line[pos] != '{') continue;   // a lone '$' gives nothing
-      ++pos;                                          // past the '{'
+      ++pos;                                         // past the '$'
+      if (pos == end || line[pos] != '{') continue;  // a lone '$' gives nothing
+      ++pos;                                         // past the '{'
       const std::size_t close = line.find('}', pos);
       if (close == std::string_view::npos) continue;  // unclosed: the rest is text
       const std::string_view name = line.substr(pos, close - pos);
       // Fixed text: the placeholders players write in Orrivane.ini.
-      if (name == "level") tokens.emplace_back(kLevelPlaceholder);
-      else if (name == "name") tokens.emplace_back(kNamePlaceholder);
-      else if (name == "color") tokens.emplace_back(kColorPlaceholder);
+      if (name == "level")
+        tokens.emplace_back(kLevelPlaceholder);
+      else if (name == "name")
+        tokens.emplace_back(kNamePlaceholder);
+      else if (name == "color")
+        tokens.emplace_back(kColorPlaceholder);
       pos = close + 1;
     }
   }

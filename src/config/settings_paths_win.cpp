@@ -2,8 +2,8 @@
 #include "config/settings.h"
 #include "config/settings_watch.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <cstring>
 #include <fstream>

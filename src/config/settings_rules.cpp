@@ -8,9 +8,7 @@
 
 namespace {
 
-bool IsSpace(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string LowerAsciiCopy(const std::string& text) {
   std::string lower = text;
@@ -131,8 +129,7 @@ void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style) {
     // Every entry is converted, known key or not; a failed value counts as 0.
     std::int32_t number = 0;
     switch (ParseInteger(pieces[1], number)) {
-      case IntegerParse::Ok:
-        break;
+      case IntegerParse::Ok: break;
       case IntegerParse::InvalidArgument:
         number = 0;
         LogMessage("%s : invalid argument", pieces[0].c_str());
@@ -144,10 +141,14 @@ void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style) {
         LogMessage("   %s", "stoi argument out of range");
         break;
     }
-    if (key == "offsetx") style.OffsetX = number;
-    else if (key == "offsety") style.OffsetY = number;
-    else if (key == "scale") style.Scale = number;
-    else if (key == "color") style.Color = number;
+    if (key == "offsetx")
+      style.OffsetX = number;
+    else if (key == "offsety")
+      style.OffsetY = number;
+    else if (key == "scale")
+      style.Scale = number;
+    else if (key == "color")
+      style.Color = number;
   }
 }
 

@@ -15,13 +15,13 @@ struct UIValue;  // widget/ui_value.h
 
 using RefHandle = std::uint32_t;
 
-struct GameRef;         // a reference: an object placed in the world
-struct GameActor;       // a character; also a GameRef
-struct MenuRegistry;    // the game's menu manager
-struct MenuEventSource; // its source of menu open/close events, at byte 8
-struct MenuObject;      // one menu
-struct UIStringTable;   // the game's interned UI names
-struct MovieView;       // a menu's Flash movie
+struct GameRef;          // a reference: an object placed in the world
+struct GameActor;        // a character; also a GameRef
+struct MenuRegistry;     // the game's menu manager
+struct MenuEventSource;  // its source of menu open/close events, at byte 8
+struct MenuObject;       // one menu
+struct UIStringTable;    // the game's interned UI names
+struct MovieView;        // a menu's Flash movie
 
 // The game's pooled name: an 8-byte handle, equal for equal texts.
 struct InternedString {
@@ -66,16 +66,16 @@ inline constexpr std::uintptr_t SiteCCallee = 0xECCCF0;
 
 // Byte positions of fields inside the game's objects.
 namespace field {
-inline constexpr std::uintptr_t RefHandleObject = 0x20;    // GameRef: sub-object whose table frees it
-inline constexpr std::uintptr_t RefCount = 0x28;           // GameRef: 32-bit count word (low 10 bits)
-inline constexpr std::uintptr_t ActorValues = 0xB0;        // GameActor: actor-value interface
-inline constexpr std::uintptr_t CombatTargetHandle = 0xFC; // GameActor: RefHandle
-inline constexpr std::uintptr_t MenuEventSourceAt = 0x08;  // MenuRegistry: its event source, in place
-inline constexpr std::uintptr_t MenuTableSize = 0x134;     // MenuRegistry: 32-bit bucket count
-inline constexpr std::uintptr_t MenuTableEnd = 0x140;      // MenuRegistry: end-of-chain marker
-inline constexpr std::uintptr_t MenuTableEntries = 0x150;  // MenuRegistry: MenuTableEntry array
-inline constexpr std::uintptr_t HudMenuName = 0xA0;        // UIStringTable: InternedString
-inline constexpr std::uintptr_t MenuMovieView = 0x10;      // MenuObject: MovieView pointer
+inline constexpr std::uintptr_t RefHandleObject = 0x20;     // GameRef: sub-object whose table frees it
+inline constexpr std::uintptr_t RefCount = 0x28;            // GameRef: 32-bit count word (low 10 bits)
+inline constexpr std::uintptr_t ActorValues = 0xB0;         // GameActor: actor-value interface
+inline constexpr std::uintptr_t CombatTargetHandle = 0xFC;  // GameActor: RefHandle
+inline constexpr std::uintptr_t MenuEventSourceAt = 0x08;   // MenuRegistry: its event source, in place
+inline constexpr std::uintptr_t MenuTableSize = 0x134;      // MenuRegistry: 32-bit bucket count
+inline constexpr std::uintptr_t MenuTableEnd = 0x140;       // MenuRegistry: end-of-chain marker
+inline constexpr std::uintptr_t MenuTableEntries = 0x150;   // MenuRegistry: MenuTableEntry array
+inline constexpr std::uintptr_t HudMenuName = 0xA0;         // UIStringTable: InternedString
+inline constexpr std::uintptr_t MenuMovieView = 0x10;       // MenuObject: MovieView pointer
 }  // namespace field
 
 // Entries of the virtual tables the plug-in calls through, counted from 0.
@@ -97,10 +97,10 @@ inline constexpr std::uint32_t kRefCountMask = 0x3FF;
 // One 32-byte entry of the menu table inside MenuRegistry: a chained hash
 // whose buckets are the array at field::MenuTableEntries.
 struct MenuTableEntry {
-  const char* key;        // 00: the handle of the menu's InternedString
-  MenuObject* menu;       // 08
-  std::uint64_t unread;   // 10
-  MenuTableEntry* next;   // 18: null in an empty bucket; the table's end marker after a chain's last entry
+  const char* key;       // 00: the handle of the menu's InternedString
+  MenuObject* menu;      // 08
+  std::uint64_t unread;  // 10
+  MenuTableEntry* next;  // 18: null in an empty bucket; the table's end marker after a chain's last entry
 };
 static_assert(sizeof(MenuTableEntry) == 0x20);
 static_assert(offsetof(MenuTableEntry, menu) == 0x08);
@@ -137,7 +137,9 @@ inline const char* RefDisplayName(GameActor* actor) noexcept {
   return RefDisplayName(reinterpret_cast<GameRef*>(actor));
 }
 
-inline RefHandle InvalidRefHandle() noexcept { return *reinterpret_cast<RefHandle*>(Address(offset::InvalidRefHandle)); }
+inline RefHandle InvalidRefHandle() noexcept {
+  return *reinterpret_cast<RefHandle*>(Address(offset::InvalidRefHandle));
+}
 
 // The game's lookup of a RefHandle. True: *slot holds the object, with one
 // reference added for the caller. ResolveRefHandleAt makes the same call
@@ -173,9 +175,13 @@ inline float ActorValue(GameActor* actor, unsigned entry) noexcept {
   return VirtualEntry<float (*)(void*, std::uint32_t)>(values, entry)(values, actor_value::Health);
 }
 inline float ActorHealth(GameActor* actor) noexcept { return ActorValue(actor, vtable::CurrentActorValue); }
-inline float ActorSecondHealthFigure(GameActor* actor) noexcept { return ActorValue(actor, vtable::SecondHealthFigure); }
+inline float ActorSecondHealthFigure(GameActor* actor) noexcept {
+  return ActorValue(actor, vtable::SecondHealthFigure);
+}
 
-inline RefHandle CombatTargetHandle(GameActor* actor) noexcept { return Field<RefHandle>(actor, field::CombatTargetHandle); }
+inline RefHandle CombatTargetHandle(GameActor* actor) noexcept {
+  return Field<RefHandle>(actor, field::CombatTargetHandle);
+}
 
 // ---- menus and the Flash UI -------------------------------------------------
 
@@ -216,7 +222,9 @@ inline std::uint32_t HashInternedString(const char* key) noexcept {
 inline MenuTableEntry* MenuTableEntries(MenuRegistry* registry) noexcept {
   return Field<MenuTableEntry*>(registry, field::MenuTableEntries);
 }
-inline std::uint32_t MenuTableSize(MenuRegistry* registry) noexcept { return Field<std::uint32_t>(registry, field::MenuTableSize); }
+inline std::uint32_t MenuTableSize(MenuRegistry* registry) noexcept {
+  return Field<std::uint32_t>(registry, field::MenuTableSize);
+}
 inline const MenuTableEntry* MenuTableEnd(MenuRegistry* registry) noexcept {
   return Field<const MenuTableEntry*>(registry, field::MenuTableEnd);
 }

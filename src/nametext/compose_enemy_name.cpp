@@ -17,8 +17,8 @@ struct GameEnemy {
 void ComposeEnemyName(GameActor* enemy) noexcept {
   GameEnemy source{enemy};
   try {
-    nametext::ComposeName(composedName, Settings.EnemyNameText, Settings.LevelDifferenceColor,
-                          Settings.DefaultColor, source);
+    nametext::ComposeName(composedName, Settings.EnemyNameText, Settings.LevelDifferenceColor, Settings.DefaultColor,
+                          source);
   } catch (...) {
     // Out of memory inside the game's frame: show no name rather than unwind
     // into the game.

@@ -41,12 +41,8 @@ void ComposeName(std::string& out, const NameTemplate& tokens, const LevelColorT
   out.clear();
   for (const std::string& token : tokens) {
     switch (KindOfToken(token)) {
-      case TokenKind::kLiteral:
-        out += token;
-        break;
-      case TokenKind::kLevel:
-        AppendLevel(out, enemy.EnemyLevel());
-        break;
+      case TokenKind::kLiteral: out += token; break;
+      case TokenKind::kLevel: AppendLevel(out, enemy.EnemyLevel()); break;
       case TokenKind::kName: {
         const char* name = enemy.Name();
         out.append(name, std::strlen(name));
@@ -58,8 +54,7 @@ void ComposeName(std::string& out, const NameTemplate& tokens, const LevelColorT
         out += ChooseColor(table, defaultColor, enemyLevel - playerLevel);
         break;
       }
-      case TokenKind::kNothing:
-        break;
+      case TokenKind::kNothing: break;
     }
   }
 }

@@ -25,5 +25,6 @@ void OnDataReady() noexcept {
   Settings.Dump();
 
   if (Settings.Orrivane) nametext::Install(branchTrampoline);
-  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) widget::Install(branchTrampoline, taskInterface);
+  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
+    widget::Install(branchTrampoline, taskInterface);
 }

@@ -9,22 +9,22 @@
 struct TaskInterface;  // widget/ui_task.h: the widget queues its UI tasks on it
 
 struct HostMessage {
-  const char* sender;          // 00
-  std::uint32_t type;          // 08
-  std::uint32_t dataLength;    // 0C
-  void* data;                  // 10
+  const char* sender;        // 00
+  std::uint32_t type;        // 08
+  std::uint32_t dataLength;  // 0C
+  void* data;                // 10
 };
 static_assert(offsetof(HostMessage, type) == 8);
 
 using HostListener = void (*)(HostMessage* message);
 
 struct HostQueryRecord {
-  std::uint32_t hostVersion;                              // 00
-  std::uint32_t runtimeVersion;                           // 04
-  std::uint32_t editorVersion;                            // 08
-  std::uint32_t isEditor;                                 // 0C
-  void* (*LookupInterface)(std::uint32_t id);             // 10
-  std::uint32_t (*ObtainPluginHandle)();                  // 18
+  std::uint32_t hostVersion;                   // 00
+  std::uint32_t runtimeVersion;                // 04
+  std::uint32_t editorVersion;                 // 08
+  std::uint32_t isEditor;                      // 0C
+  void* (*LookupInterface)(std::uint32_t id);  // 10
+  std::uint32_t (*ObtainPluginHandle)();       // 18
 };
 static_assert(offsetof(HostQueryRecord, runtimeVersion) == 4);
 static_assert(offsetof(HostQueryRecord, isEditor) == 12);
@@ -32,15 +32,15 @@ static_assert(offsetof(HostQueryRecord, LookupInterface) == 16);
 static_assert(offsetof(HostQueryRecord, ObtainPluginHandle) == 24);
 
 struct PluginInfoRecord {
-  std::uint32_t infoVersion;   // 00
-  const char* name;            // 08
-  std::uint32_t version;       // 10
+  std::uint32_t infoVersion;  // 00
+  const char* name;           // 08
+  std::uint32_t version;      // 10
 };
 static_assert(offsetof(PluginInfoRecord, name) == 8);
 static_assert(offsetof(PluginInfoRecord, version) == 16);
 
 struct MessagingInterface {
-  std::uint32_t interfaceVersion;                                                 // 00
+  std::uint32_t interfaceVersion;                                                  // 00
   bool (*AddListener)(std::uint32_t handle, const char* sender, HostListener fn);  // 08
 };
 static_assert(offsetof(MessagingInterface, AddListener) == 8);

@@ -18,9 +18,7 @@ constexpr DWORD kBlockProtection = PAGE_EXECUTE_READWRITE;
 
 class ProcessAddressSpace final : public AddressSpace {
  public:
-  std::uint64_t ImageBase() noexcept override {
-    return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
-  }
+  std::uint64_t ImageBase() noexcept override { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
   bool Query(std::uint64_t address, AddressRegion& region) noexcept override {
     MEMORY_BASIC_INFORMATION info;
     if (VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info) == 0) return false;
@@ -40,15 +38,13 @@ class ProcessAddressSpace final : public AddressSpace {
 
 bool Readable(DWORD protection) noexcept {
   if ((protection & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return false;
-  return (protection & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                        PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+  return (protection & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                        PAGE_EXECUTE_WRITECOPY)) != 0;
 }
 
 class GameProcessCode final : public ProcessCode {
  public:
-  std::uint64_t ImageBase() noexcept override {
-    return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
-  }
+  std::uint64_t ImageBase() noexcept override { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
   std::uint64_t ImageSize() noexcept override {
     const auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t kCallSize = 5;          // E8 and a signed 32-bit displacement
+inline constexpr std::size_t kCallSize = 5;  // E8 and a signed 32-bit displacement
 inline constexpr std::uint8_t kCallOpcode = 0xE8;
-inline constexpr std::uint64_t kJumpSlotSize = 14;   // FF 25 00000000, then the absolute target
+inline constexpr std::uint64_t kJumpSlotSize = 14;     // FF 25 00000000, then the absolute target
 inline constexpr std::uint8_t kUnusedCodeByte = 0xCC;  // int3: stray execution stops at once
 
 class ProcessCode {

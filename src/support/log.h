@@ -46,5 +46,4 @@ void LogMessage(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
 
 // The expression's text, as written in the source, is part of the line: a
 // test finds each assertion by that text, so keep each one on one line.
-#define ORRIVANE_ASSERT(expression) \
-  ((expression) ? (void)0 : AssertionFailed(__FILE__, __LINE__, #expression))
+#define ORRIVANE_ASSERT(expression) ((expression) ? (void)0 : AssertionFailed(__FILE__, __LINE__, #expression))

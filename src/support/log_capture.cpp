@@ -1,8 +1,8 @@
 // The native builds' log: every line formatted as the plug-in would write it,
 // kept in memory and echoed to standard output.
+#include "support/log_capture.h"
 #include "support/log.h"
 #include "support/log_backend.h"
-#include "support/log_capture.h"
 #include "support/log_format.h"
 
 #include <cstdarg>

@@ -18,12 +18,12 @@ void Emit(int severity, const char* format, std::va_list args) noexcept {
 }
 }  // namespace
 
-#define ORRIVANE_FRONT_END(name, severity)        \
-  void name(const char* format, ...) noexcept {   \
-    std::va_list args;                            \
-    va_start(args, format);                       \
-    Emit(severity, format, args);                 \
-    va_end(args);                                 \
+#define ORRIVANE_FRONT_END(name, severity)      \
+  void name(const char* format, ...) noexcept { \
+    std::va_list args;                          \
+    va_start(args, format);                     \
+    Emit(severity, format, args);               \
+    va_end(args);                               \
   }
 ORRIVANE_FRONT_END(LogFatalError, kFatal)
 ORRIVANE_FRONT_END(LogError, kError)

@@ -3,8 +3,8 @@
 #include "support/log_backend.h"
 #include "support/log_format.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <direct.h>
 #include <share.h>

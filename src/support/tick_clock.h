@@ -15,7 +15,5 @@ std::uint64_t TickMilliseconds() noexcept;
 // milliseconds: time() is the cheapest clock there (the monotonic coarse
 // clock costs twice as much). A clock set back makes the next look due at
 // once, which does no harm.
-inline std::uint64_t TickMilliseconds() noexcept {
-  return static_cast<std::uint64_t>(std::time(nullptr)) * 1000u;
-}
+inline std::uint64_t TickMilliseconds() noexcept { return static_cast<std::uint64_t>(std::time(nullptr)) * 1000u; }
 #endif

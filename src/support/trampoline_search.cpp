@@ -27,8 +27,7 @@ bool AllocateBlockBelowImage(BranchTrampoline& block, AddressSpace& space) noexc
         return true;
       }
       LogWarning("trampoline alloc %016I64Xx%016I64X failed (%08X)", static_cast<unsigned long long>(candidate),
-                 static_cast<unsigned long long>(kTrampolineBlockSize),
-                 static_cast<unsigned>(space.LastError()));
+                 static_cast<unsigned long long>(kTrampolineBlockSize), static_cast<unsigned>(space.LastError()));
     }
     // The region at address 0 has nothing below it: base - 1 would wrap to the
     // top of the address space, which is neither below the image nor in reach.

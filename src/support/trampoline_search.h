@@ -9,7 +9,7 @@
 
 inline constexpr std::uint64_t kTrampolineBlockSize = 0x10000;
 inline constexpr std::uint64_t kTrampolineReach = 0x78000000;  // farthest a block may start below the image
-inline constexpr std::uint32_t kRegionFree = 0x10000;           // VirtualQuery's MEM_FREE (no Windows header here)
+inline constexpr std::uint32_t kRegionFree = 0x10000;          // VirtualQuery's MEM_FREE (no Windows header here)
 
 // One region of the address space: what VirtualQuery reports for an address.
 struct AddressRegion {

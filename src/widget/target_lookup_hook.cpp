@@ -26,9 +26,10 @@ void ReportWidgetMissing() noexcept {
   if (reported) return;
   reported = true;
   // Fixed text: players search their logs for it.
-  LogWarning("health widget not found in the HUD (no widget in _root.HUDMovieBaseInstance.EnemyHealth_mc."
-             "EnemyHealthNumbers): check that EnemyHealthNumbers.swf is installed in Data\\Interface\\Exported and "
-             "Data\\Interface, and that your HUD mod keeps the enemy bar clip EnemyHealth_mc");
+  LogWarning(
+      "health widget not found in the HUD (no widget in _root.HUDMovieBaseInstance.EnemyHealth_mc."
+      "EnemyHealthNumbers): check that EnemyHealthNumbers.swf is installed in Data\\Interface\\Exported and "
+      "Data\\Interface, and that your HUD mod keeps the enemy bar clip EnemyHealth_mc");
 }
 
 // The widget style revision the last Setup carried.
@@ -49,8 +50,8 @@ void SetUpWidget() noexcept {
   const WidgetStyle& numbers = Settings.EnemyHealthNumbers;
   const WidgetStyle& target = Settings.CombatTarget;
   const std::int32_t style[actionscript::kSetupArgCount] = {numbers.OffsetX, numbers.OffsetY, numbers.Scale,
-                                                     numbers.Color,   target.OffsetX,  target.OffsetY,
-                                                     target.Scale,    target.Color};
+                                                            numbers.Color,   target.OffsetX,  target.OffsetY,
+                                                            target.Scale,    target.Color};
   UIValue values[actionscript::kSetupArgCount];
   for (std::uint32_t i = 0; i < actionscript::kSetupArgCount; ++i) values[i].MakeNumber(style[i]);
   if (!game::MovieInvoke(movie, actionscript::kSetupPath, nullptr, values, actionscript::kSetupArgCount)) {

@@ -24,9 +24,9 @@ class UIDelegate_v1 {
 
 // The host's task interface record, as the host hands it out at query time.
 struct TaskInterface {
-  std::uint32_t interfaceVersion;     // 00
-  void* AddTask;                      // 08, not used
-  void (*QueueUITask)(void* task);    // 10: takes a UIDelegate_v1, owned by the host from then on
+  std::uint32_t interfaceVersion;   // 00
+  void* AddTask;                    // 08, not used
+  void (*QueueUITask)(void* task);  // 10: takes a UIDelegate_v1, owned by the host from then on
 };
 static_assert(offsetof(TaskInterface, QueueUITask) == 16);
 
@@ -65,6 +65,5 @@ static_assert(offsetof(UIInvokeDelegate_v1, argumentList) == sizeof(void*));
 static_assert(offsetof(UIInvokeDelegate_v1, menuName) == sizeof(void*) + sizeof(std::vector<UIValue>));
 static_assert(offsetof(UIInvokeDelegate_v1, targetPath) ==
               sizeof(void*) + sizeof(std::vector<UIValue>) + sizeof(std::string));
-static_assert(sizeof(UIInvokeDelegate_v1) ==
-              sizeof(void*) + sizeof(std::vector<UIValue>) + 2 * sizeof(std::string));
+static_assert(sizeof(UIInvokeDelegate_v1) == sizeof(void*) + sizeof(std::vector<UIValue>) + 2 * sizeof(std::string));
 #pragma GCC diagnostic pop

@@ -24,14 +24,14 @@ struct UIValue {
   // The text is not copied: it must outlive every use of the value.
   void MakeText(const char* text) noexcept;
 
-  void* owner;              // 00: null in every value the plug-in builds
-  std::uint32_t typeCode;   // 08
-  std::uint32_t unused;     // 0C
+  void* owner;             // 00: null in every value the plug-in builds
+  std::uint32_t typeCode;  // 08
+  std::uint32_t unused;    // 0C
   union {
     double number;
     const char* text;
     std::uint64_t bits;
-  } payload;                // 10
+  } payload;  // 10
 
  private:
   // The game's UIValueAddRef and UIValueRelease on this record.

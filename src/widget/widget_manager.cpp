@@ -29,9 +29,9 @@ bool QueueWidgetLoad() noexcept {
 
   UIInvokeDelegate_v1* createClip = UIInvokeDelegate_v1::Create(actionscript::kCreateClipPath);
   UIInvokeDelegate_v1* loadMovie = UIInvokeDelegate_v1::Create(actionscript::kLoadMoviePath);
-  const bool built = createClip != nullptr && loadMovie != nullptr &&                             //
+  const bool built = createClip != nullptr && loadMovie != nullptr &&                                           //
                      createClip->Reserve(actionscript::kCreateClipArgCount) && createClip->Append(clipName) &&  //
-                     createClip->Append(clipDepth) &&                                              //
+                     createClip->Append(clipDepth) &&                                                           //
                      loadMovie->Reserve(actionscript::kLoadMovieArgCount) && loadMovie->Append(movieFile);
   if (!built) {
     UIInvokeDelegate_v1::DiscardTask(createClip);

@@ -10,10 +10,10 @@
 // kWidgetSetupStage the value counts site-D calls: the widget movie gets 60
 // calls' time to load before Setup is sent.
 enum WidgetStage : std::int32_t {
-  kWidgetQueuing = -1,       // the loader is queuing its two UI tasks
-  kWidgetNotRequested = 0,   // no event has found the HUD open yet
-  kWidgetLoaded = 1,         // the tasks are queued; the count starts
-  kWidgetSetupStage = 61,    // the delay is over: Setup is due
+  kWidgetQueuing = -1,      // the loader is queuing its two UI tasks
+  kWidgetNotRequested = 0,  // no event has found the HUD open yet
+  kWidgetLoaded = 1,        // the tasks are queued; the count starts
+  kWidgetSetupStage = 61,   // the delay is over: Setup is due
 };
 
 // A WidgetStage, or a count between kWidgetLoaded and kWidgetSetupStage. The

@@ -43,20 +43,20 @@ void standin_msvc_GameEntries(struct StandinGameEntries* out);
 // Where the compiler put the parts of a reference the plug-in touches, and
 // the tables of objects the plug-in only holds.
 struct StandinGameLayout {
-  size_t actorSize;          // sizeof the game's character
-  size_t handleObject;       // the sub-object whose table frees the reference
-  size_t refCount;           // its count word
-  size_t actorValues;        // the actor-value interface
+  size_t actorSize;     // sizeof the game's character
+  size_t handleObject;  // the sub-object whose table frees the reference
+  size_t refCount;      // its count word
+  size_t actorValues;   // the actor-value interface
   size_t combatTargetHandle;
-  size_t actorValueEntry[2]; // table positions of the current and the second figure
-  size_t freeEntry;          // table position of the free entry
-  size_t movieInvokeEntry;   // table position of the movie's Invoke
-  size_t menuSize;           // sizeof a menu
-  size_t menuMovie;          // a menu's movie view
-  size_t menuEventSource;    // the registry's event source
+  size_t actorValueEntry[2];                             // table positions of the current and the second figure
+  size_t freeEntry;                                      // table position of the free entry
+  size_t movieInvokeEntry;                               // table position of the movie's Invoke
+  size_t menuSize;                                       // sizeof a menu
+  size_t menuMovie;                                      // a menu's movie view
+  size_t menuEventSource;                                // the registry's event source
   size_t menuTableSize, menuTableEnd, menuTableEntries;  // the registry's menu table
-  size_t hudMenuName;        // the string table's "HUD Menu"
-  void* menuRegistry;        // the game's objects, built once
+  size_t hudMenuName;                                    // the string table's "HUD Menu"
+  void* menuRegistry;                                    // the game's objects, built once
   void* uiStringTable;
   void* hudMovie;
 };

@@ -11,14 +11,14 @@ namespace {
 
 // The record the checked call works on; offsets are used by the assembly.
 struct alignas(16) CallFrame {
-  void* target;          // 000
-  uint64_t args[4];      // 008 RCX, RDX, R8, R9
-  uint64_t rax;          // 028 after the call
-  uint64_t xmm0[2];      // 030
-  uint64_t gpr[8];       // 040 RBX RBP RDI RSI R12 R13 R14 R15 after the call
-  uint64_t xmm[20];      // 080 XMM6..XMM15 after the call
-  uint64_t rspBefore;    // 120
-  uint64_t rspAfter;     // 128
+  void* target;        // 000
+  uint64_t args[4];    // 008 RCX, RDX, R8, R9
+  uint64_t rax;        // 028 after the call
+  uint64_t xmm0[2];    // 030
+  uint64_t gpr[8];     // 040 RBX RBP RDI RSI R12 R13 R14 R15 after the call
+  uint64_t xmm[20];    // 080 XMM6..XMM15 after the call
+  uint64_t rspBefore;  // 120
+  uint64_t rspAfter;   // 128
 };
 static_assert(__builtin_offsetof(CallFrame, rax) == 0x28);
 static_assert(__builtin_offsetof(CallFrame, gpr) == 0x40);
@@ -30,6 +30,7 @@ static_assert(__builtin_offsetof(CallFrame, rspBefore) == 0x120);
 extern "C" {
 // What the checked call puts into the non-volatile registers (RBX RBP RDI RSI
 // R12-R15, then XMM6-XMM15 as pairs) and, as garbage, into the volatile ones.
+// clang-format off
 alignas(16) extern const uint64_t standin_callSentinels[28] = {
     0x5E47000000000B1B, 0x5E4700000000B0B0, 0x5E4700000000D1D1, 0x5E470000000051D1,
     0x5E47000000001212, 0x5E47000000001313, 0x5E47000000001414, 0x5E47000000001515,
@@ -44,6 +45,7 @@ alignas(16) extern const uint64_t standin_callGarbage[16] = {
     0xCA11BAD0000002A0, 0xCA11BAD0000002A1, 0xCA11BAD0000003A0, 0xCA11BAD0000003A1,
     0xCA11BAD0000004A0, 0xCA11BAD0000004A1, 0xCA11BAD0000005A0, 0xCA11BAD0000005A1,
     0xCA11BAD00000AAAA, 0xCA11BAD000001010};  // RAX, R10 (R11 takes RAX's)
+// clang-format on
 // The checked call's own state: one call at a time (the plug-in never calls
 // back into itself through the game).
 void* standin_callTarget = nullptr;
@@ -185,9 +187,8 @@ extern void* standin_misalignedFrom;
 
 namespace {
 
-const char* const kRegisterNames[] = {"RBX",  "RBP",  "RDI",   "RSI",   "R12",   "R13",   "R14",
-                                      "R15",  "XMM6", "XMM7",  "XMM8",  "XMM9",  "XMM10", "XMM11",
-                                      "XMM12", "XMM13", "XMM14", "XMM15"};
+const char* const kRegisterNames[] = {"RBX",  "RBP",  "RDI",  "RSI",   "R12",   "R13",   "R14",   "R15",   "XMM6",
+                                      "XMM7", "XMM8", "XMM9", "XMM10", "XMM11", "XMM12", "XMM13", "XMM14", "XMM15"};
 constexpr unsigned kRegisters = sizeof kRegisterNames / sizeof kRegisterNames[0];
 
 // An argument register as an MSVC caller may leave it: only the argument's
@@ -197,7 +198,7 @@ struct Arg {
   unsigned bytes = 0;  // 0: no argument
   Arg() = default;
   Arg(const void* p) : value(reinterpret_cast<uint64_t>(p)), bytes(8) {}  // implicit: calls read as calls
-  Arg(uint64_t v) : value(v), bytes(8) {}                                  // implicit
+  Arg(uint64_t v) : value(v), bytes(8) {}                                 // implicit
   static Arg Narrow(uint64_t v, unsigned bytes) {
     Arg a(v);
     a.bytes = bytes;
@@ -357,10 +358,10 @@ int standin_msvc_CallSiteD(void* routine, uint32_t* handle, void** slot) {
 }
 
 uint32_t standin_msvc_SendMenuEvent(void* sink, const void* event, void* source) {
-  return static_cast<uint32_t>(
-      CheckedCall("menu event sink entry 1", Address(reinterpret_cast<void (*)()>(&standin_SinkProcessEvent)), sink,
-                  event, source)
-          .rax);
+  return static_cast<uint32_t>(CheckedCall("menu event sink entry 1",
+                                           Address(reinterpret_cast<void (*)()>(&standin_SinkProcessEvent)), sink,
+                                           event, source)
+                                   .rax);
 }
 
 void* standin_msvc_DestroySink(void* sink, int alsoFree) {

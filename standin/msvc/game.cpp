@@ -4,8 +4,8 @@
 // only AL defined for a bool, only AX for a 16-bit result, only EAX for a
 // 32-bit one, garbage beside a float in XMM0, the caller's home area
 // overwritten and every volatile register left holding garbage.
-#include "bridge.h"
 #include "game.h"
+#include "bridge.h"
 
 void* operator new(size_t, void* where, game::Place) noexcept { return where; }
 // Referred to by the scalar deleting destructors; the game's objects here
@@ -116,19 +116,17 @@ GAME_TAKE_CALL Float
 extern "C" {
 // Garbage for the vector registers; the float entry's upper lanes are NaNs.
 alignas(16) extern const uint64_t standin_garbageXmm[14] = {
-    0xBAD0A0A0BAD0A0A0, 0xBAD0A0A1BAD0A0A1, 0xBAD0A1A0BAD0A1A0, 0xBAD0A1A1BAD0A1A1,
-    0xBAD0A2A0BAD0A2A0, 0xBAD0A2A1BAD0A2A1, 0xBAD0A3A0BAD0A3A0, 0xBAD0A3A1BAD0A3A1,
-    0xBAD0A4A0BAD0A4A0, 0xBAD0A4A1BAD0A4A1, 0xBAD0A5A0BAD0A5A0, 0xBAD0A5A1BAD0A5A1,
-    0x7FC0BAD07FC0BAD0, 0x7FC0BAD07FC0BAD0};
+    0xBAD0A0A0BAD0A0A0, 0xBAD0A0A1BAD0A0A1, 0xBAD0A1A0BAD0A1A0, 0xBAD0A1A1BAD0A1A1, 0xBAD0A2A0BAD0A2A0,
+    0xBAD0A2A1BAD0A2A1, 0xBAD0A3A0BAD0A3A0, 0xBAD0A3A1BAD0A3A1, 0xBAD0A4A0BAD0A4A0, 0xBAD0A4A1BAD0A4A1,
+    0xBAD0A5A0BAD0A5A0, 0xBAD0A5A1BAD0A5A1, 0x7FC0BAD07FC0BAD0, 0x7FC0BAD07FC0BAD0};
 }
 
 // An entry: a naked function whose first instruction is labelled
 // standin_entry_<name>, handing the call to standin_game_<name> or
 // standin_host_<name> through the tail of its result's kind.
-#define GAME_ENTRY(kind, side, name)                                                    \
-  asm(".intel_syntax noprefix\n.globl standin_entry_" #name "\nstandin_entry_" #name   \
-      ":\n\tlea rax, [rip + standin_" #side "_" #name "]\n\tjmp standin_GameReturn" #kind \
-      "\n.att_syntax")
+#define GAME_ENTRY(kind, side, name)                                                 \
+  asm(".intel_syntax noprefix\n.globl standin_entry_" #name "\nstandin_entry_" #name \
+      ":\n\tlea rax, [rip + standin_" #side "_" #name "]\n\tjmp standin_GameReturn" #kind "\n.att_syntax")
 
 extern "C" {
 void standin_entry_ResolveRefHandle();
@@ -362,9 +360,7 @@ void standin_msvc_ConstructRef(void* storage, int isActor) {
   }
 }
 
-uint32_t standin_msvc_RefCount(const void* ref) {
-  return static_cast<const GameRef*>(ref)->refCount;
-}
+uint32_t standin_msvc_RefCount(const void* ref) { return static_cast<const GameRef*>(ref)->refCount; }
 
 void standin_msvc_SetCombatTarget(void* ref, uint32_t handle) {
   static_cast<GameActor*>(ref)->combatTargetHandle = handle;

@@ -69,7 +69,7 @@ class GameActor : public GameRef, public ActorValueOwner {
  public:
   uint16_t Level();
 
-  uint8_t actorData[0xFC - 0xB8];  // B8
+  uint8_t actorData[0xFC - 0xB8];   // B8
   uint32_t combatTargetHandle = 0;  // FC
 };
 
@@ -89,7 +89,7 @@ class BSTEventSource;
 template <>
 class BSTEventSink<MenuOpenCloseEvent> {
  public:
-  virtual ~BSTEventSink() {}                                      // 00
+  virtual ~BSTEventSink() {}                                     // 00
   virtual int32_t ProcessEvent(const MenuOpenCloseEvent* event,  // 01
                                BSTEventSource<MenuOpenCloseEvent>* source) = 0;
 };
@@ -128,12 +128,12 @@ class MenuRegistry {
   GAME_UNEXPECTED_ENTRY(07)
   bool IsMenuOpen(const InternedString& name);
 
-  MenuEventSource menuEvents;           // 008
-  uint8_t data110[0x134 - 0x110];       // 110
-  uint32_t menuTableSize = 0;           // 134 buckets, a power of two
-  uint8_t data138[8];                   // 138
+  MenuEventSource menuEvents;                  // 008
+  uint8_t data110[0x134 - 0x110];              // 110
+  uint32_t menuTableSize = 0;                  // 134 buckets, a power of two
+  uint8_t data138[8];                          // 138
   MenuTableEntry* menuTableEnd = nullptr;      // 140
-  uint8_t data148[8];                   // 148
+  uint8_t data148[8];                          // 148
   MenuTableEntry* menuTableEntries = nullptr;  // 150
 };
 

@@ -130,29 +130,14 @@ STANDIN_SCENARIO(abi_checked_call_self_test) {
   };
   abi_siteCCallee = reinterpret_cast<void*>(ImageBase() + off::SiteCCallee);
   const Case cases[] = {
-      {abi_KeepsEverything, {}, 0},
-      {abi_Breaks_rbx, {"RBX"}, 0},
-      {abi_Breaks_rbp, {"RBP"}, 0},
-      {abi_Breaks_rdi, {"RDI"}, 0},
-      {abi_Breaks_rsi, {"RSI"}, 0},
-      {abi_Breaks_r12, {"R12"}, 0},
-      {abi_Breaks_r13, {"R13"}, 0},
-      {abi_Breaks_r14, {"R14"}, 0},
-      {abi_Breaks_r15, {"R15"}, 0},
-      {abi_Breaks_xmm6, {"XMM6"}, 0},
-      {abi_Breaks_xmm7, {"XMM7"}, 0},
-      {abi_Breaks_xmm8, {"XMM8"}, 0},
-      {abi_Breaks_xmm9, {"XMM9"}, 0},
-      {abi_Breaks_xmm10, {"XMM10"}, 0},
-      {abi_Breaks_xmm11, {"XMM11"}, 0},
-      {abi_Breaks_xmm12, {"XMM12"}, 0},
-      {abi_Breaks_xmm13, {"XMM13"}, 0},
-      {abi_Breaks_xmm14, {"XMM14"}, 0},
-      {abi_Breaks_xmm15, {"XMM15"}, 0},
-      {abi_BreaksUpperXmm15, {"XMM15"}, 0},
-      {abi_MovesStack, {}, 8},
-      {abi_CallsGameAligned, {}, 0, false},
-      {abi_CallsGameMisaligned, {}, 0, true},
+      {abi_KeepsEverything, {}, 0},         {abi_Breaks_rbx, {"RBX"}, 0},           {abi_Breaks_rbp, {"RBP"}, 0},
+      {abi_Breaks_rdi, {"RDI"}, 0},         {abi_Breaks_rsi, {"RSI"}, 0},           {abi_Breaks_r12, {"R12"}, 0},
+      {abi_Breaks_r13, {"R13"}, 0},         {abi_Breaks_r14, {"R14"}, 0},           {abi_Breaks_r15, {"R15"}, 0},
+      {abi_Breaks_xmm6, {"XMM6"}, 0},       {abi_Breaks_xmm7, {"XMM7"}, 0},         {abi_Breaks_xmm8, {"XMM8"}, 0},
+      {abi_Breaks_xmm9, {"XMM9"}, 0},       {abi_Breaks_xmm10, {"XMM10"}, 0},       {abi_Breaks_xmm11, {"XMM11"}, 0},
+      {abi_Breaks_xmm12, {"XMM12"}, 0},     {abi_Breaks_xmm13, {"XMM13"}, 0},       {abi_Breaks_xmm14, {"XMM14"}, 0},
+      {abi_Breaks_xmm15, {"XMM15"}, 0},     {abi_BreaksUpperXmm15, {"XMM15"}, 0},   {abi_MovesStack, {}, 8},
+      {abi_CallsGameAligned, {}, 0, false}, {abi_CallsGameMisaligned, {}, 0, true},
   };
   for (const Case& c : cases) {
     const CallCheck check = ProbeCheckedCall(Code(c.routine));
@@ -177,9 +162,7 @@ STANDIN_SCENARIO(abi_misaligned_game_call_fails_the_scenario) {
 // handler breaks RBX, registered as the plug-in registers its sink.
 STANDIN_SCENARIO(abi_sink_clobber_fails_the_scenario) {
   static void* const table[] = {Code(abi_SinkDestroy), Code(abi_SinkBreaksRbx)};
-  static struct {
-    void* const* table;
-  } sink{table};
+  static struct { void* const* table; } sink{table};
   char* registry = *reinterpret_cast<char**>(ImageBase() + off::MenuRegistry);
   using AddSink = void (*)(void*, void*);
   reinterpret_cast<AddSink>(ImageBase() + off::AddMenuEventSink)(registry + 8, &sink);

@@ -120,11 +120,12 @@ STANDIN_SCENARIO(compat_other_plugin_first) {
   CHECK(!InspectSite(Site::D).original);
   DataReady();
 
-  CHECK_EQ(LinesAfterDump(),
-           (std::vector<std::string>{
-               "enemy name text (html flag) call at +0x8827F1 was already redirected by Neighbour.dll: calls go on to it",
-               "enemy lookup (health widget) call at +0x882564 was already redirected by Neighbour.dll: calls go on to "
-               "it"}));
+  CHECK_EQ(
+      LinesAfterDump(),
+      (std::vector<std::string>{
+          "enemy name text (html flag) call at +0x8827F1 was already redirected by Neighbour.dll: calls go on to it",
+          "enemy lookup (health widget) call at +0x882564 was already redirected by Neighbour.dll: calls go on to "
+          "it"}));
   for (Site s : {Site::A, Site::B, Site::C, Site::D}) {
     CHECK(InspectSite(s).viaJumpSlot);
     PrintSite(s);

@@ -20,8 +20,8 @@ void CheckInfoFilled() {
 
 struct Refusal {
   void (*setup)(HostSetup&);
-  std::vector<std::string> log;          // the whole file, in order
-  std::vector<std::uint32_t> lookups;    // interface ids asked for, in order
+  std::vector<std::string> log;        // the whole file, in order
+  std::vector<std::uint32_t> lookups;  // interface ids asked for, in order
 };
 
 // Each refusal needs its own process: the log is opened once per query.
@@ -41,7 +41,10 @@ using Lines = std::vector<std::string>;
 
 // The editor flag wins over a wrong runtime: one refusal line only.
 STANDIN_SCENARIO(refusal_editor) {
-  RunRefusal({[](HostSetup& h) { h.editor = 1; h.runtimeVersion = 0x01040F00; },
+  RunRefusal({[](HostSetup& h) {
+                h.editor = 1;
+                h.runtimeVersion = 0x01040F00;
+              },
               Lines{"Orrivane", "loaded in editor, marking as incompatible"}, Ids{}});
 }
 STANDIN_SCENARIO(refusal_runtime_above) {
@@ -53,8 +56,8 @@ STANDIN_SCENARIO(refusal_runtime_hex_case) {
               Lines{"Orrivane", "unsupported runtime version 0106004B"}, Ids{}});
 }
 STANDIN_SCENARIO(refusal_messaging_missing) {
-  RunRefusal({[](HostSetup& h) { h.messagingPresent = false; },
-              Lines{"Orrivane", "couldn't get messaging interface"}, Ids{5}});
+  RunRefusal({[](HostSetup& h) { h.messagingPresent = false; }, Lines{"Orrivane", "couldn't get messaging interface"},
+              Ids{5}});
 }
 // Too old a messaging interface ends the query before the task interface is asked for.
 STANDIN_SCENARIO(refusal_messaging_v0) {
@@ -62,12 +65,12 @@ STANDIN_SCENARIO(refusal_messaging_v0) {
               Lines{"Orrivane", "messaging interface too old (0 expected 1)"}, Ids{5}});
 }
 STANDIN_SCENARIO(refusal_task_missing) {
-  RunRefusal({[](HostSetup& h) { h.taskPresent = false; },
-              Lines{"Orrivane", "couldn't get task interface"}, Ids{5, 4}});
+  RunRefusal(
+      {[](HostSetup& h) { h.taskPresent = false; }, Lines{"Orrivane", "couldn't get task interface"}, Ids{5, 4}});
 }
 STANDIN_SCENARIO(refusal_task_v1) {
-  RunRefusal({[](HostSetup& h) { h.taskVersion = 1; },
-              Lines{"Orrivane", "task interface too old (1 expected 2)"}, Ids{5, 4}});
+  RunRefusal(
+      {[](HostSetup& h) { h.taskVersion = 1; }, Lines{"Orrivane", "task interface too old (1 expected 2)"}, Ids{5, 4}});
 }
 
 // Lowest accepted versions; nothing in the game is touched by query and load.
@@ -112,8 +115,8 @@ std::vector<std::string> teardown;  // what the plug-in's exit handlers did, in 
 std::uintptr_t branchBlock = 0;
 
 bool LogWritable() {
-  HANDLE h = CreateFileA(LogPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileA(LogPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;
@@ -135,7 +138,8 @@ int RecordFclose(std::FILE* file) {
 // Points the plug-in's import of `function` from `dll` at `hook`.
 bool HookImport(HMODULE module, const char* dll, const char* function, void* hook) {
   auto* base = reinterpret_cast<std::uint8_t*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
   const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name != 0; ++d) {
     if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
@@ -184,8 +188,8 @@ STANDIN_SCENARIO(unload_releases_blocks_then_closes_log) {
   REQUIRE(HookImport(plugin, "msvcrt.dll", "fclose", reinterpret_cast<void*>(&RecordFclose)));
   REQUIRE(FreeLibrary(plugin));
 
-  CHECK_EQ(teardown, (Lines{"release other block (log open)", "release branch block (log open)",
-                            "fclose (log closed)"}));
+  CHECK_EQ(teardown,
+           (Lines{"release other block (log open)", "release branch block (log open)", "fclose (log closed)"}));
   CHECK_EQ(Region(branchBlock).State, static_cast<DWORD>(MEM_FREE));
   CHECK(LogWritable());
   CHECK_EQ(LogLines(), lines);

@@ -291,7 +291,8 @@ STANDIN_SCENARIO(live_tuning_file_held) {
   GameObject& orc = CreateActor("Orc", 12);
   CHECK_EQ(CallSiteA(orc), "Orc");
   WriteSettings("[EnemyNameText]\nHeld ${name}\n");
-  HANDLE held = CreateFileA(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held =
+      CreateFileA(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   REQUIRE(held != INVALID_HANDLE_VALUE);
   const std::size_t logged = LogLines().size();
   AdvanceClock(1000);

@@ -71,9 +71,8 @@ STANDIN_SCENARIO(name_sites) {
     const char* colour;
   };
   const Row rows[] = {
-      {"Chicken", 0, "#999999"},        {"Skeever", 4, "#999999"},  {"Wolf", 5, "#00ff00"},
-      {"Ma'ra's Priest", 9, "#00ff00"}, {"Bandit", 10, "#ffffff"},  {"Troll", 14, "#ffffff"},
-      {"Giant", 15, "#ff0000"},         {"Dragon", 65535, "#ff0000"},
+      {"Chicken", 0, "#999999"}, {"Skeever", 4, "#999999"}, {"Wolf", 5, "#00ff00"},   {"Ma'ra's Priest", 9, "#00ff00"},
+      {"Bandit", 10, "#ffffff"}, {"Troll", 14, "#ffffff"},  {"Giant", 15, "#ff0000"}, {"Dragon", 65535, "#ff0000"},
   };
   for (const Row& row : rows) {
     GameObject& enemy = CreateActor(row.name, row.level);

@@ -223,9 +223,9 @@ STANDIN_SCENARIO(widget_driver) {
     GameObject* ref;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Gone& g : {Gone{"health 0", 0.0f, &orc}, Gone{"negative health", -5.0f, &orc},
-                        Gone{"NaN health", nan, &orc}, Gone{"no character", 80.0f, &barrel},
-                        Gone{"no reference", 80.0f, &ghost}}) {
+  for (const Gone& g :
+       {Gone{"health 0", 0.0f, &orc}, Gone{"negative health", -5.0f, &orc}, Gone{"NaN health", nan, &orc},
+        Gone{"no character", 80.0f, &barrel}, Gone{"no reference", 80.0f, &ghost}}) {
     Say("test", "%s", g.what);
     orc.health = 80.0f;
     CallSiteDFor(orc);
@@ -290,7 +290,7 @@ STANDIN_SCENARIO(widget_combat_target) {
     std::uint32_t target;  // the orc's combat-target handle
     bool fails, leaves;    // the wolf's lookup
     const char* name;
-    int wolfLookups;       // lookups of the wolf's handle during the call
+    int wolfLookups;  // lookups of the wolf's handle during the call
   };
   const Case cases[] = {
       {"the wolf", wolf.handle, false, false, "Wolf", 1},
@@ -400,11 +400,10 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
     float health;
     GameObject* target;
   };
-  for (const Moment& m : {Moment{"The bandit attacks Lydia", 120.0f, &follower},
-                          Moment{"Lydia's blow lands", 85.0f, &follower},
-                          Moment{"The bandit turns on Meeko", 61.5f, &dog},
-                          Moment{"An arrow finds the bandit", 12.0f, &dog}, Moment{"The bandit falls", 0.0f, &dog},
-                          Moment{"The bar updates once more over the body", 0.0f, &dog}}) {
+  for (const Moment& m :
+       {Moment{"The bandit attacks Lydia", 120.0f, &follower}, Moment{"Lydia's blow lands", 85.0f, &follower},
+        Moment{"The bandit turns on Meeko", 61.5f, &dog}, Moment{"An arrow finds the bandit", 12.0f, &dog},
+        Moment{"The bandit falls", 0.0f, &dog}, Moment{"The bar updates once more over the body", 0.0f, &dog}}) {
     Say("demo", "%s (health %g)", m.story, m.health);
     bandit.health = m.health;
     bandit.combatTarget = m.target->handle;

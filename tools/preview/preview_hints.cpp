@@ -42,7 +42,8 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j) {
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   return d[a.size()][b.size()];
 }
@@ -68,8 +69,8 @@ bool LooksLikeOn(std::string_view value) {
   std::string squeezed;
   for (char c : Lower(value))
     if (!IsBlank(c) && c != '"' && c != '\'') squeezed += c;
-  return squeezed == "true" || squeezed == "1" || squeezed == "yes" || squeezed == "on" ||
-         squeezed == "enabled" || squeezed == "enable";
+  return squeezed == "true" || squeezed == "1" || squeezed == "yes" || squeezed == "on" || squeezed == "enabled" ||
+         squeezed == "enable";
 }
 
 // Where a comment seems to start after a value: a ';' anywhere, or a '#'
@@ -143,9 +144,7 @@ struct Entry {
   bool hasEquals;
 };
 
-bool IsHexDigit(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsRrggbb(std::string_view text) {
   return text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), IsHexDigit);
@@ -163,12 +162,13 @@ std::optional<std::string> AsRrggbb(std::string_view text) {
   std::string upper;
   for (char c : text) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   std::string_view digits = upper;
-  if (digits.substr(0, 2) == "0X") digits.remove_prefix(2);
-  else if (digits.substr(0, 1) == "#") digits.remove_prefix(1);
+  if (digits.substr(0, 2) == "0X")
+    digits.remove_prefix(2);
+  else if (digits.substr(0, 1) == "#")
+    digits.remove_prefix(1);
   if (std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
     if (digits.size() == 6) return "#" + std::string(digits);
-    if (digits.size() == 3)
-      return "#" + std::string{digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
+    if (digits.size() == 3) return "#" + std::string{digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
   }
   const std::string lower = Lower(text);
   if (lower.rfind("rgb(", 0) == 0 && lower.back() == ')') {
@@ -195,10 +195,10 @@ std::optional<std::string> AsRrggbb(std::string_view text) {
     return std::nullopt;
   }
   static const std::map<std::string, std::string> names = {
-      {"black", "#000000"},  {"white", "#FFFFFF"}, {"red", "#FF0000"},    {"green", "#00FF00"},
-      {"blue", "#0000FF"},   {"yellow", "#FFFF00"}, {"orange", "#FFA500"}, {"purple", "#800080"},
-      {"grey", "#808080"},   {"gray", "#808080"},  {"cyan", "#00FFFF"},   {"magenta", "#FF00FF"},
-      {"pink", "#FFC0CB"},   {"gold", "#FFD700"},  {"silver", "#C0C0C0"}, {"brown", "#A52A2A"}};
+      {"black", "#000000"}, {"white", "#FFFFFF"},  {"red", "#FF0000"},    {"green", "#00FF00"},
+      {"blue", "#0000FF"},  {"yellow", "#FFFF00"}, {"orange", "#FFA500"}, {"purple", "#800080"},
+      {"grey", "#808080"},  {"gray", "#808080"},   {"cyan", "#00FFFF"},   {"magenta", "#FF00FF"},
+      {"pink", "#FFC0CB"},  {"gold", "#FFD700"},   {"silver", "#C0C0C0"}, {"brown", "#A52A2A"}};
   const auto named = names.find(lower);
   if (named != names.end()) return named->second;
   return std::nullopt;
@@ -243,8 +243,8 @@ void TemplateHints(int number, std::string_view line, std::vector<PreviewHint>& 
     const bool semicolon = line[i] == ';' && IsBlank(line[i - 1]);
     const bool hash = line[i] == '#' && IsBlank(line[i - 1]) && (i + 1 == line.size() || IsBlank(line[i + 1]));
     if (semicolon || hash) {
-      hint("the template line is used as written, comments included: the bar also shows \"" +
-           Shown(line.substr(i)) + "\". Put comments on a line of their own, beginning with ;.");
+      hint("the template line is used as written, comments included: the bar also shows \"" + Shown(line.substr(i)) +
+           "\". Put comments on a line of their own, beginning with ;.");
       break;
     }
   }
@@ -264,8 +264,10 @@ void TemplateHints(int number, std::string_view line, std::vector<PreviewHint>& 
       std::string fixed(tag);
       fixed.insert(end, "'");
       fixed.insert(value, "'");
-      hint(Shown(tag) + ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. "
-                        "Write " + Shown(fixed, 64) + ".");
+      hint(Shown(tag) +
+           ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. "
+           "Write " +
+           Shown(fixed, 64) + ".");
       break;
     }
     open = line.find('<', close);
@@ -274,7 +276,8 @@ void TemplateHints(int number, std::string_view line, std::vector<PreviewHint>& 
   std::size_t bad = 0;
   if (!IsUtf8(line, bad))
     hint("the template holds bytes that are not UTF-8 (" + Shown(line.substr(bad, 1)) + " at column " +
-         std::to_string(bad + 1) + "), as a file saved as ANSI has for letters such as \\xE9; the HUD shows "
+         std::to_string(bad + 1) +
+         "), as a file saved as ANSI has for letters such as \\xE9; the HUD shows "
          "UTF-8, so such letters show wrong or not at all. Save the file as UTF-8 (without BOM).");
 }
 
@@ -282,9 +285,12 @@ void TemplateHints(int number, std::string_view line, std::vector<PreviewHint>& 
 bool ColorInsideTag(std::string_view line) {
   bool inTag = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '<') inTag = true;
-    else if (line[i] == '>') inTag = false;
-    else if (inTag && line.substr(i, 8) == "${color}") return true;
+    if (line[i] == '<')
+      inTag = true;
+    else if (line[i] == '>')
+      inTag = false;
+    else if (inTag && line.substr(i, 8) == "${color}")
+      return true;
   }
   return false;
 }
@@ -295,10 +301,12 @@ void MainSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint
     const char* effect = SwitchEffect(lowerKey);
     if (effect == nullptr) continue;
     const std::string shown = Shown(e.key + "=" + e.value);
-    if (CommentStart(e.value) != std::string_view::npos && Lower(Trim(e.value.substr(0, CommentStart(e.value)))) == "true")
-      hints.push_back({e.line, shown + ": the plug-in reads everything after '=' as the value, the comment "
-                                       "too, and that is not the word true, so it " + std::string(effect) +
-                                       ". Put comments on a line of their own, beginning with ;."});
+    if (CommentStart(e.value) != std::string_view::npos &&
+        Lower(Trim(e.value.substr(0, CommentStart(e.value)))) == "true")
+      hints.push_back({e.line, shown +
+                                   ": the plug-in reads everything after '=' as the value, the comment "
+                                   "too, and that is not the word true, so it " +
+                                   std::string(effect) + ". Put comments on a line of their own, beginning with ;."});
     else if (Lower(e.value) != "true" && LooksLikeOn(e.value))
       hints.push_back({e.line, shown + ": a switch is on only for the word true, so the plug-in " + effect + "."});
   }
@@ -312,9 +320,12 @@ void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHi
     const IntegerParse parse = ParseInteger(e.value, number);
     if (lowerKey == "color" && parse == IntegerParse::InvalidArgument) {
       const auto rrggbb = AsRrggbb(e.value);
-      hints.push_back({e.line, shown + ": the widget's colour is a number; this is none, so the plug-in reads 0, "
-                                       "black. Write " +
-                                       (rrggbb ? "0x" + rrggbb->substr(1) : std::string("0xRRGGBB, such as 0xFFFFFF for white")) + "."});
+      hints.push_back(
+          {e.line, shown +
+                       ": the widget's colour is a number; this is none, so the plug-in reads 0, "
+                       "black. Write " +
+                       (rrggbb ? "0x" + rrggbb->substr(1) : std::string("0xRRGGBB, such as 0xFFFFFF for white")) +
+                       "."});
       continue;
     }
     if (parse != IntegerParse::Ok) continue;  // the log reports it
@@ -326,18 +337,19 @@ void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHi
       std::size_t length = 0;
       while (length < decimal.size() && decimal[length] >= '0' && decimal[length] <= '9') ++length;
       hints.push_back({e.line, shown + ": a number with a leading 0 is read as octal, so this is " +
-                                       std::to_string(number) + ". Write " + std::string(decimal.substr(0, length)) +
-                                       " without the 0."});
+                                   std::to_string(number) + ". Write " + std::string(decimal.substr(0, length)) +
+                                   " without the 0."});
     }
     if (lowerKey == "scale" && number <= 0)
-      hints.push_back({e.line, shown + (number == 0 ? ": at scale 0 the text is drawn at no size and does not show."
-                                                    : ": a negative scale draws the text mirrored and upside down.") +
-                                       " 100 is the normal size."});
+      hints.push_back({e.line, shown +
+                                   (number == 0 ? ": at scale 0 the text is drawn at no size and does not show."
+                                                : ": a negative scale draws the text mirrored and upside down.") +
+                                   " 100 is the normal size."});
     if ((lowerKey == "offsetx" && (number > kHudWidth || number < -kHudWidth)) ||
         (lowerKey == "offsety" && (number > kHudHeight || number < -kHudHeight)))
       hints.push_back({e.line, shown + ": this puts the text far off the screen (the HUD is " +
-                                       std::to_string(kHudWidth) + " by " + std::to_string(kHudHeight) +
-                                       " and the offsets count from the enemy health bar)."});
+                                   std::to_string(kHudWidth) + " by " + std::to_string(kHudHeight) +
+                                   " and the offsets count from the enemy health bar)."});
   }
 }
 
@@ -356,8 +368,8 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
     if (lowerKey != "default") {
       const std::int32_t band = ParseLevelDifference(e->key);
       if (!IsWholeNumber(e->key) && e->key.front() != '#') {  // a '#' line has its own hint
-        std::string text = shown + ": a band's key is a whole level difference such as -5 or 3; " +
-                           Shown(e->key) + " is none, so the plug-in reads it as band " + std::to_string(band) + ".";
+        std::string text = shown + ": a band's key is a whole level difference such as -5 or 3; " + Shown(e->key) +
+                           " is none, so the plug-in reads it as band " + std::to_string(band) + ".";
         if (Distance(lowerKey, "default") <= 2) text += " Did you mean Default?";
         hints.push_back({e->line, text});
       }
@@ -375,8 +387,11 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
                                         "beginning with ;."});
     } else if (!IsRrggbb(e->value)) {
       const auto rrggbb = AsRrggbb(e->value);
-      hints.push_back({e->line, shown + ": the template puts this colour into a tag, where the HUD needs it as "
-                                        "#RRGGBB; " + (rrggbb ? "write " + *rrggbb + "." : std::string("write it so, such as #FF0000 for red."))});
+      hints.push_back(
+          {e->line, shown +
+                        ": the template puts this colour into a tag, where the HUD needs it as "
+                        "#RRGGBB; " +
+                        (rrggbb ? "write " + *rrggbb + "." : std::string("write it so, such as #FF0000 for red."))});
     }
   }
 }
@@ -389,8 +404,7 @@ void LengthHint(const std::string& spelt, const std::vector<Entry>& entries, std
       room -= e.text.size() + 1;
       continue;
     }
-    std::string text = "the [" + spelt + "] section is longer than the plug-in reads (" +
-                       "32,768 bytes): ";
+    std::string text = "the [" + spelt + "] section is longer than the plug-in reads (" + "32,768 bytes): ";
     text += room == 0 ? std::string("this line and all after it in the section are not read.")
                       : "this line is cut after " + Shown(std::string_view(e.text).substr(0, room)) +
                             ", and the lines after it in the section are not read.";
@@ -405,11 +419,13 @@ bool IsUtf8(std::string_view text, std::size_t& offset) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >= 0xC2 && lead <= 0xDF) ? 2 : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                                                                          : (lead >= 0xF0 && lead <= 0xF4) ? 4 : 0;
+    std::size_t length = lead < 0x80                      ? 1
+                         : (lead >= 0xC2 && lead <= 0xDF) ? 2
+                         : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                         : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                                          : 0;
     bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k)
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    for (std::size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     if (valid && length >= 3) {
       const unsigned char second = static_cast<unsigned char>(text[i + 1]);
       // No overlong forms, no surrogates, nothing beyond U+10FFFF.
@@ -464,8 +480,9 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
                         "plug-in looks for [EnemyNameText] byte for byte and does not find it in such a file") +
                 (nameTextOn ? ": the bar will show no name." : ".") + " Save the file as UTF-8 without BOM.");
   } else if (fileBytes.size() >= 2 && (fileBytes[0] == '\0' || fileBytes[1] == '\0')) {
-    hint(1, "the file looks like UTF-16 (Unicode) without its byte-order mark: the plug-in reads nothing from it "
-            "and runs on the defaults. Save the file as UTF-8 without BOM.");
+    hint(1,
+         "the file looks like UTF-16 (Unicode) without its byte-order mark: the plug-in reads nothing from it "
+         "and runs on the defaults. Save the file as UTF-8 without BOM.");
     noName(0, "no name template is read from this file");
     return hints;
   }
@@ -498,8 +515,7 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
   const bool bomFile = !utf16 && fileBytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
 
   for (const TextLine& l : lines) {
-    const std::string_view raw = l.number <= static_cast<int>(rawLines.size()) ? rawLines[l.number - 1].text
-                                                                                : l.text;
+    const std::string_view raw = l.number <= static_cast<int>(rawLines.size()) ? rawLines[l.number - 1].text : l.text;
     const std::string_view content = l.text;
     const std::string_view trimmed = Trim(content);
     const bool bomLine = bomFile && l.number == 1;
@@ -513,9 +529,10 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
                          "Write the template on a line between the two headers.");
 
     if (bomLine && !(trimmed == kTemplateHeader))
-      hint(l.number, "the file begins with a byte-order mark (saved as UTF-8 with BOM). The sections are "
-                     "read all the same, but the template reader compares bytes and would not recognise "
-                     "[EnemyNameText] on this line. Save the file as UTF-8 without BOM.");
+      hint(l.number,
+           "the file begins with a byte-order mark (saved as UTF-8 with BOM). The sections are "
+           "read all the same, but the template reader compares bytes and would not recognise "
+           "[EnemyNameText] on this line. Save the file as UTF-8 without BOM.");
 
     if (trimmed.empty() || trimmed.front() == ';') continue;
 
@@ -533,16 +550,22 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
       if (name == "enemynametext") {
         if (!utf16) {
           std::string why;
-          if (bomLine) why = "the byte-order mark at the start of the file stands before it";
-          else if (raw != trimmed) why = "it has blanks before or after it";
-          else if (trimmed.size() != kTemplateHeader.size()) why = "it has other text on its line or blanks inside the brackets";
-          else why = "its letter case differs";
+          if (bomLine)
+            why = "the byte-order mark at the start of the file stands before it";
+          else if (raw != trimmed)
+            why = "it has blanks before or after it";
+          else if (trimmed.size() != kTemplateHeader.size())
+            why = "it has other text on its line or blanks inside the brackets";
+          else
+            why = "its letter case differs";
           const std::string effect = templateHeader != 0
                                          ? "The plug-in uses the exact header on " + Line(templateHeader) + " instead"
-                                         : nameTextOn ? "The plug-in finds no name template: the bar will show no name"
-                                                      : "The plug-in finds no name template";
-          hint(l.number, "this is not the header [EnemyNameText] as the plug-in needs it, exactly so and alone "
-                         "on its line: " + why + ". " + effect + ".");
+                                     : nameTextOn ? "The plug-in finds no name template: the bar will show no name"
+                                                  : "The plug-in finds no name template";
+          hint(l.number,
+               "this is not the header [EnemyNameText] as the plug-in needs it, exactly so and alone "
+               "on its line: " +
+                   why + ". " + effect + ".");
         }
         section = name;
         skipping = true;
@@ -550,15 +573,17 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
       }
       const auto known = KeyValueSections().find(name);
       if (known == KeyValueSections().end()) {
-        std::string text = "the plug-in reads no section named " + Shown(trimmed) + "; the entries below it are ignored.";
+        std::string text =
+            "the plug-in reads no section named " + Shown(trimmed) + "; the entries below it are ignored.";
         std::vector<std::string> names;
         for (const auto& [lower, kind] : KeyValueSections()) names.push_back(kind.spelt);
         names.push_back("EnemyNameText");
         if (const auto nearest = Nearest(Trim(trimmed.substr(1, close - 1)), names))
           text += " Did you mean [" + *nearest + "]?";
         else
-          text += " Its sections are [Main], [EnemyHealthNumbers], [CombatTarget], [LevelDifferenceColor] and "
-                  "[EnemyNameText].";
+          text +=
+              " Its sections are [Main], [EnemyHealthNumbers], [CombatTarget], [LevelDifferenceColor] and "
+              "[EnemyNameText].";
         hint(l.number, text);
         section = name;
         skipping = true;
@@ -601,8 +626,10 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
       else if (section == "leveldifferencecolor")
         effect = ", which is no whole number, so its colour becomes band " +
                  std::to_string(ParseLevelDifference(entry.key)) + ".";
-      hint(l.number, "only lines beginning with ; are comments: the plug-in reads this line as an entry with the "
-                     "key " + Shown(entry.key) + effect);
+      hint(l.number,
+           "only lines beginning with ; are comments: the plug-in reads this line as an entry with the "
+           "key " +
+               Shown(entry.key) + effect);
     } else if (section != "leveldifferencecolor" && !entry.key.empty() &&
                std::none_of(kind.keys.begin(), kind.keys.end(),
                             [&](const std::string& k) { return Lower(k) == lowerKey; })) {
@@ -619,13 +646,17 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
                                                 : " (so there is no band " + Shown(entry.key) + ")."));
     }
     if (pieces.size() == 1 && !entry.key.empty())
-      hint(l.number, "nothing after '=' in " + Shown(entry.key) + "=; the plug-in ignores this entry and keeps what it had.");
+      hint(l.number,
+           "nothing after '=' in " + Shown(entry.key) + "=; the plug-in ignores this entry and keeps what it had.");
   }
 
   for (const auto& [name, entries] : sections) {
-    if (name == "main") MainSectionHints(entries, hints);
-    else if (name == "leveldifferencecolor") LevelColorHints(entries, ColorInsideTag(templateText), hints);
-    else WidgetSectionHints(entries, hints);
+    if (name == "main")
+      MainSectionHints(entries, hints);
+    else if (name == "leveldifferencecolor")
+      LevelColorHints(entries, ColorInsideTag(templateText), hints);
+    else
+      WidgetSectionHints(entries, hints);
     LengthHint(KeyValueSections().at(name).spelt, entries, hints);
   }
 
@@ -633,17 +664,17 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
     TemplateHints(templateLine, templateText, hints);
   } else if (!utf16) {
     bool nearMiss = false;
-    for (const PreviewHint& h : hints) nearMiss = nearMiss || h.text.rfind("this is not the header [EnemyNameText]", 0) == 0;
+    for (const PreviewHint& h : hints)
+      nearMiss = nearMiss || h.text.rfind("this is not the header [EnemyNameText]", 0) == 0;
     if (templateHeader != 0)
       noName(templateHeader, "no template line follows [EnemyNameText]");
     else if (!nearMiss)
       noName(0, "the file has no line [EnemyNameText], exactly so and alone on its line, so no name template");
   }
 
-  std::stable_sort(hints.begin(), hints.end(),
-                   [](const PreviewHint& a, const PreviewHint& b) {
-                     // Hints about the whole file come last.
-                     return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
-                   });
+  std::stable_sort(hints.begin(), hints.end(), [](const PreviewHint& a, const PreviewHint& b) {
+    // Hints about the whole file come last.
+    return (a.line == 0 ? INT32_MAX : a.line) < (b.line == 0 ? INT32_MAX : b.line);
+  });
   return hints;
 }

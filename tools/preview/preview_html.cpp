@@ -16,11 +16,26 @@ std::string Escape(std::string_view text) {
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '<': html += "&lt;"; ++i; continue;
-      case '>': html += "&gt;"; ++i; continue;
-      case '&': html += "&amp;"; ++i; continue;
-      case '"': html += "&quot;"; ++i; continue;
-      case '\'': html += "&#39;"; ++i; continue;
+      case '<':
+        html += "&lt;";
+        ++i;
+        continue;
+      case '>':
+        html += "&gt;";
+        ++i;
+        continue;
+      case '&':
+        html += "&amp;";
+        ++i;
+        continue;
+      case '"':
+        html += "&quot;";
+        ++i;
+        continue;
+      case '\'':
+        html += "&#39;";
+        ++i;
+        continue;
       default: break;
     }
     if (c >= 0x20 && c < 0x7F) {
@@ -40,9 +55,7 @@ std::string Escape(std::string_view text) {
   return html;
 }
 
-bool IsHexDigit(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsRrggbb(std::string_view text) {
   return text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), IsHexDigit);
@@ -191,8 +204,8 @@ std::string Colour(std::int32_t value) {
 // A widget text at its offset from the bar, in the widget's font size 20.
 std::string WidgetText(const WidgetStyle& style, const std::string& text) {
   const double scale = style.Scale / 100.0;
-  return "<div class=\"widget\" style=\"left:" + std::to_string(style.OffsetX) + "px;top:" +
-         std::to_string(style.OffsetY) + "px;color:" + Colour(style.Color) + ";transform:scale(" +
+  return "<div class=\"widget\" style=\"left:" + std::to_string(style.OffsetX) +
+         "px;top:" + std::to_string(style.OffsetY) + "px;color:" + Colour(style.Color) + ";transform:scale(" +
          std::to_string(scale) + ")\">" + Escape(text) + "</div>";
 }
 
@@ -204,8 +217,8 @@ std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLev
   // Belt and braces: even a fault in the escaping could not run a script.
   page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n";
   page += "<title>Orrivane: the enemy health bar</title>\n<style>\n";
-  page += "body{margin:0;background:#0c0c0c;color:#d8d8d8;font-family:sans-serif;width:" +
-          std::to_string(kPageWidth) + "px}\n";
+  page += "body{margin:0;background:#0c0c0c;color:#d8d8d8;font-family:sans-serif;width:" + std::to_string(kPageWidth) +
+          "px}\n";
   page += "h1{margin:0;height:" + std::to_string(kTitleHeight) + "px;line-height:" + std::to_string(kTitleHeight) +
           "px;font-size:18px;padding-left:16px;font-weight:normal;overflow:hidden}\n";
   page += ".enemy{position:relative;height:" + std::to_string(kBlockHeight) + "px;overflow:hidden}\n";
@@ -218,9 +231,10 @@ std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLev
   page += ".bar .fill{width:72%;height:100%;background:#8a1c1c}\n";
   page += ".clip{position:absolute;left:180px;top:" + std::to_string(kNameTop + kNameHeight + 6) + "px}\n";
   page += ".widget{position:absolute;white-space:nowrap;font-size:20px;transform-origin:0 0}\n";
-  page += ".caption{position:absolute;left:16px;top:" + std::to_string(kBlockHeight - 34) +
-          "px;font-size:13px;color:#9a9a9a;white-space:nowrap;overflow:hidden;width:" +
-          std::to_string(kPageWidth - 32) + "px}\n";
+  page +=
+      ".caption{position:absolute;left:16px;top:" + std::to_string(kBlockHeight - 34) +
+      "px;font-size:13px;color:#9a9a9a;white-space:nowrap;overflow:hidden;width:" + std::to_string(kPageWidth - 32) +
+      "px}\n";
   page += "</style></head><body>\n";
   page += "<h1>The enemy health bar, player level " + std::to_string(playerLevel) + "</h1>\n";
   for (const PreviewBar& bar : bars) {

@@ -1,9 +1,9 @@
 // OrrivanePreview: what the plug-in makes of a settings file, before the game
 // starts. It runs the plug-in's own reading, dump, composer and markup
 // stripping on the file and prints the log lines and the enemy bar's texts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,7 +228,8 @@ std::vector<PreviewEnemyRow> DefaultEnemies(std::uint16_t playerLevel) {
 // holds one. Returns false when the path is no readable file.
 bool FindSettingsFile(const Options& options, std::string& path, std::string& bytes, bool& found) {
   std::vector<std::string> candidates;
-  if (!options.path.empty()) candidates.push_back(AbsoluteIniPath(options.path));
+  if (!options.path.empty())
+    candidates.push_back(AbsoluteIniPath(options.path));
   else
     for (const std::string& place : DefaultIniPaths()) candidates.push_back(AbsoluteIniPath(place));
   for (const std::string& candidate : candidates) {
@@ -238,8 +239,7 @@ bool FindSettingsFile(const Options& options, std::string& path, std::string& by
         path = candidate;
         found = true;
         return true;
-      case FileRead::Missing:
-        break;
+      case FileRead::Missing: break;
       case FileRead::Unusable:
         std::fprintf(stderr, "OrrivanePreview: %s %s\n", candidate.c_str(), problem.c_str());
         return false;
@@ -251,8 +251,10 @@ bool FindSettingsFile(const Options& options, std::string& path, std::string& by
 }
 
 void PrintHint(const PreviewHint& hint) {
-  if (hint.line == 0) std::printf("  %s\n", hint.text.c_str());
-  else std::printf("  line %d: %s\n", hint.line, hint.text.c_str());
+  if (hint.line == 0)
+    std::printf("  %s\n", hint.text.c_str());
+  else
+    std::printf("  line %d: %s\n", hint.line, hint.text.c_str());
 }
 
 // A file with a great many faults: the first ones are enough to start with.
@@ -266,13 +268,15 @@ int Run(const Options& options) {
   std::printf("Settings file: %s\n", path.c_str());
   if (!found) {
     if (options.path.empty())
-      std::printf("Not found: there is no Orrivane.ini %s. The plug-in then reads nothing and runs on the "
-                  "defaults shown below.\n",
-                  DefaultIniPlaces().c_str());
+      std::printf(
+          "Not found: there is no Orrivane.ini %s. The plug-in then reads nothing and runs on the "
+          "defaults shown below.\n",
+          DefaultIniPlaces().c_str());
     else
-      std::printf("Not found: there is no file at %s. The plug-in then reads nothing and runs on the defaults "
-                  "shown below.\n",
-                  path.c_str());
+      std::printf(
+          "Not found: there is no file at %s. The plug-in then reads nothing and runs on the defaults "
+          "shown below.\n",
+          path.c_str());
   }
 
   // The plug-in's own steps at data ready: Load, then Dump.
@@ -289,12 +293,12 @@ int Run(const Options& options) {
   std::printf("----- end of log -----\n");
 
   std::vector<PreviewHint> hints = found ? FindHints(text, Settings.Orrivane) : std::vector<PreviewHint>();
-  if (!found && Settings.Orrivane) hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
+  if (!found && Settings.Orrivane)
+    hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
   if (!hints.empty()) {
     std::printf("\nHints:\n");
     for (std::size_t i = 0; i < hints.size() && i < kHintsShown; ++i) PrintHint(hints[i]);
-    if (hints.size() > kHintsShown)
-      std::printf("  ... and %zu more hints.\n", hints.size() - kHintsShown);
+    if (hints.size() > kHintsShown) std::printf("  ... and %zu more hints.\n", hints.size() - kHintsShown);
   }
 
   const std::vector<PreviewEnemyRow> enemies =
@@ -323,9 +327,9 @@ int Run(const Options& options) {
     std::printf("\nNo warnings.\n");
     return kExitClean;
   }
-  std::printf("\n%d warning%s: %d value%s the plug-in cannot read, %d hint%s.\n", warnings,
-              warnings == 1 ? "" : "s", conversionErrors, conversionErrors == 1 ? "" : "s",
-              static_cast<int>(hints.size()), hints.size() == 1 ? "" : "s");
+  std::printf("\n%d warning%s: %d value%s the plug-in cannot read, %d hint%s.\n", warnings, warnings == 1 ? "" : "s",
+              conversionErrors, conversionErrors == 1 ? "" : "s", static_cast<int>(hints.size()),
+              hints.size() == 1 ? "" : "s");
   return kExitWarnings;
 }
 

@@ -16,7 +16,8 @@ std::vector<std::string> DefaultIniPaths() {
 }
 
 std::string DefaultIniPlaces() {
-  const std::filesystem::path plugins = std::filesystem::path(GameFolder() + "../Data/SKSE/Plugins/").lexically_normal();
+  const std::filesystem::path plugins =
+      std::filesystem::path(GameFolder() + "../Data/SKSE/Plugins/").lexically_normal();
   return "beside the tool, in " + GameFolder() + ", nor in " + plugins.string();
 }
 

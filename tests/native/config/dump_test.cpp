@@ -1,7 +1,7 @@
 // The settings dump: every line, in order, exactly as the log receives it.
 #include "config/settings.h"
-#include "support/log_capture.h"
 #include "default_dump.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,7 @@ std::vector<std::string> DumpLines(const SettingsRecord& record) {
   return texts;
 }
 
-TEST(ConfigDump, InitialValuesGiveSeventeenLines) {
-  EXPECT_EQ(DumpLines(SettingsRecord{}), golden::DefaultDump());
-}
+TEST(ConfigDump, InitialValuesGiveSeventeenLines) { EXPECT_EQ(DumpLines(SettingsRecord{}), golden::DefaultDump()); }
 
 TEST(ConfigDump, TableLargestKeyFirstAndTokenLines) {
   SettingsRecord record;
@@ -37,22 +35,21 @@ TEST(ConfigDump, TableLargestKeyFirstAndTokenLines) {
   EXPECT_EQ(lines[3], "   DisplayCombatTarget  =  1");
   EXPECT_EQ(lines[5], "   OffsetX  =  -1");
   EXPECT_EQ(lines[6], "   OffsetY  =  -2147483648");
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 14, lines.end()),
-            (std::vector<std::string>{
-                "LevelDifferenceColor",
-                "   3  =  #FF0000",
-                "   0  =  %s%d",
-                "   -5  =  #0000FF",
-                "   default  =  % grey",
-                "EnemyNameText",
-                "   Lv.",
-                "   ${level}",
-                "    x",
-                "   ",
-                "   ${name}",
-                "   ${color}",
-                "   50%",
-            }));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 14, lines.end()), (std::vector<std::string>{
+                                                                           "LevelDifferenceColor",
+                                                                           "   3  =  #FF0000",
+                                                                           "   0  =  %s%d",
+                                                                           "   -5  =  #0000FF",
+                                                                           "   default  =  % grey",
+                                                                           "EnemyNameText",
+                                                                           "   Lv.",
+                                                                           "   ${level}",
+                                                                           "    x",
+                                                                           "   ",
+                                                                           "   ${name}",
+                                                                           "   ${color}",
+                                                                           "   50%",
+                                                                       }));
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ inline constexpr IntegerCase kIntegerCases[] = {
     {"0xg", IntegerParse::InvalidArgument, 0},
     {"0x-5", IntegerParse::InvalidArgument, 0},  // no sign after the prefix
     {"-0X", IntegerParse::InvalidArgument, 0},
-    {"\xA0" "5", IntegerParse::InvalidArgument, 0},
+    {"\xA0"
+     "5",
+     IntegerParse::InvalidArgument, 0},
     {"x10", IntegerParse::InvalidArgument, 0},
 };

@@ -35,9 +35,15 @@ TEST_F(ConfigRules, SplitAtEquals) {
     const char* entry;
     Lines pieces;
   } cases[] = {
-      {"key=value", {"key", "value"}}, {"key=", {"key"}},          {"=value", {"", "value"}},
-      {"key==", {"key", ""}},          {"a=b=c", {"a", "b", "c"}}, {"abc", {"abc"}},
-      {"", {}},                        {"=", {""}},                {"==", {"", ""}},
+      {"key=value", {"key", "value"}},
+      {"key=", {"key"}},
+      {"=value", {"", "value"}},
+      {"key==", {"key", ""}},
+      {"a=b=c", {"a", "b", "c"}},
+      {"abc", {"abc"}},
+      {"", {}},
+      {"=", {""}},
+      {"==", {"", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitAtEquals(c.entry), c.pieces) << c.entry;
 }
@@ -100,11 +106,13 @@ TEST_F(ConfigRules, WidgetSection) {
       {{"scale=abc", "Scale=50"}, {0, 30, 0, 0xFFFFFF}, {"scale : invalid argument", "   invalid stoi argument"}},
       {{"offsety=zz"}, {0, 0, 100, 0xFFFFFF}, {"offsety : invalid argument", "   invalid stoi argument"}},
       {{"color=0xFFFFFFFF"}, {0, 30, 100, 0}, {"color : out of range", "   stoi argument out of range"}},
-      {{"offsetx==", "offsety=="}, {0, 0, 100, 0xFFFFFF},
+      {{"offsetx==", "offsety=="},
+       {0, 0, 100, 0xFFFFFF},
        {"offsetx : invalid argument", "   invalid stoi argument", "offsety : invalid argument",
         "   invalid stoi argument"}},
       {{"offsety=", "offsety==5", "", "=5", "offsety"}, {0, 30, 100, 0xFFFFFF}, {}},
-      {{"The offsets are counted in pixels=of the HUD"}, {0, 30, 100, 0xFFFFFF},
+      {{"The offsets are counted in pixels=of the HUD"},
+       {0, 30, 100, 0xFFFFFF},
        {"The offsets are counted in pixels : invalid argument", "   invalid stoi argument"}},
       {{"width=99999999999"}, {0, 30, 100, 0xFFFFFF}, {"width : out of range", "   stoi argument out of range"}},
       {{"%s%n=x"}, {0, 30, 100, 0xFFFFFF}, {"%s%n : invalid argument", "   invalid stoi argument"}},
@@ -134,7 +142,8 @@ TEST_F(ConfigRules, LevelColorSection) {
       {{"-3=#f00", "+3=#0f0", "abc=#00f"}, {{-3, "#f00"}, {0, "#00f"}, {3, "#0f0"}}, "#999999"},
       {{"1=#111", "01=#222"}, {{1, "#222"}}, "#999999"},
       {{"7th=a", " 8=b", "99999999999=c", "-99999999999=d"},
-       {{-2147483647 - 1, "d"}, {7, "a"}, {8, "b"}, {2147483647, "c"}}, "#999999"},
+       {{-2147483647 - 1, "d"}, {7, "a"}, {8, "b"}, {2147483647, "c"}},
+       "#999999"},
       {{"2=<b> #FF0000 ", "5=a=b", "6=", "=#000"}, {{2, "<b> #FF0000 "}}, "#999999"},
       {{"Default=#123"}, {}, "#123"},
       {{"default=#bbb", "DEFAULT=#aaa"}, {}, "#bbb"},

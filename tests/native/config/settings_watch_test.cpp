@@ -25,8 +25,8 @@ class SettingsWatch : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLogEcho(false);
-    path_ = ::testing::TempDir() + "orrivane_watch_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    path_ = ::testing::TempDir() + "orrivane_watch_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            ".ini";
     Write("[EnemyNameText]\n${name}\n");
     Settings = SettingsRecord{};
     Settings.IniPath = path_;
@@ -39,9 +39,7 @@ class SettingsWatch : public ::testing::Test {
     WatchSettingsFile();  // a file that is gone and stays gone: later checks find nothing new
   }
 
-  void Write(const std::string& text) {
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
-  }
+  void Write(const std::string& text) { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
 
   std::string path_;
 };

@@ -31,10 +31,9 @@ TEST(ConfigShippedIni, LoadsWithDefaultsAndNoMessage) {
   }
   EXPECT_EQ(record.DefaultColor, defaults.DefaultColor);
   EXPECT_EQ(record.LevelDifferenceColor,
-            (LevelColorTable{{-10, "#4F8FFF"}, {-5, "#5FD35F"}, {-1, "#FFFFFF"},
-                             {3, "#FFD700"}, {7, "#FF8C00"}, {12, "#FF3030"}}));
-  EXPECT_EQ(record.EnemyNameText,
-            (NameTemplate{"<font color='", "$3", "'>Lv.", "$1", "</font> ", "$2", ""}));
+            (LevelColorTable{
+                {-10, "#4F8FFF"}, {-5, "#5FD35F"}, {-1, "#FFFFFF"}, {3, "#FFD700"}, {7, "#FF8C00"}, {12, "#FF3030"}}));
+  EXPECT_EQ(record.EnemyNameText, (NameTemplate{"<font color='", "$3", "'>Lv.", "$1", "</font> ", "$2", ""}));
 }
 
 // Every key line is one the plug-in knows, and no comment holds an '=': a

@@ -52,10 +52,18 @@ struct ColourCase {
 TEST(Composer, ColourIsTheBandOfTheGreatestKeyNotAboveTheDifference) {
   const LevelColorTable bands{{-10, "P"}, {-3, "Q"}, {3, "R"}, {10, "S"}};
   const ColourCase cases[] = {
-      {80, 100, "D"},  {90, 100, "P"},  {96, 100, "P"},  {97, 100, "Q"},  {100, 100, "Q"},
-      {103, 100, "R"}, {109, 100, "R"}, {110, 100, "S"}, {600, 100, "S"},
+      {80, 100, "D"},
+      {90, 100, "P"},
+      {96, 100, "P"},
+      {97, 100, "Q"},
+      {100, 100, "Q"},
+      {103, 100, "R"},
+      {109, 100, "R"},
+      {110, 100, "S"},
+      {600, 100, "S"},
       // Levels are widened before subtracting: no 16-bit wrap-around.
-      {65535, 0, "S"}, {0, 65535, "D"},
+      {65535, 0, "S"},
+      {0, 65535, "D"},
   };
   for (const ColourCase& c : cases) {
     FakeEnemy enemy{{c.enemy}, c.player};

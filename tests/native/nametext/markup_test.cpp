@@ -23,16 +23,16 @@ TEST(StripMarkup, Examples) {
       {"Bandit Chief", "Bandit Chief"},
       {"", ""},
       {"<font color=\"#ff0000\">Wolf</font>", "Wolf"},
-      {"<font face='a>b'>Wolf</font>", "Wolf"},                    // '>' inside single quotes
-      {"<font face='a>Wolf<b>x", "<font face='a>Wolfx"},           // unpaired quote: no tag
-      {"<a 'x>Troll<b 'y>z", "z"},                                 // quotes pair across tags
-      {"<b>Ma'ra's Priest</b>", "Ma'ra's Priest"},                 // apostrophes outside tags
-      {"Wolf <lvl 3", "Wolf <lvl 3"},                              // no closing bracket
+      {"<font face='a>b'>Wolf</font>", "Wolf"},           // '>' inside single quotes
+      {"<font face='a>Wolf<b>x", "<font face='a>Wolfx"},  // unpaired quote: no tag
+      {"<a 'x>Troll<b 'y>z", "z"},                        // quotes pair across tags
+      {"<b>Ma'ra's Priest</b>", "Ma'ra's Priest"},        // apostrophes outside tags
+      {"Wolf <lvl 3", "Wolf <lvl 3"},                     // no closing bracket
       {"<<a>>", ">"},
       {"1<2>0", "10"},
       {"<>Wolf<>", "Wolf"},
-      {"<'<>", "<'"},                                              // the inner '<' starts the tag
-      {"<a\"b>c\">d", "c\">d"},                                    // double quotes are ordinary
+      {"<'<>", "<'"},            // the inner '<' starts the tag
+      {"<a\"b>c\">d", "c\">d"},  // double quotes are ordinary
   };
   for (const auto& [text, plain] : cases) {
     EXPECT_EQ(Strip(text), plain) << text;

@@ -22,16 +22,16 @@
 #include "widget/widget_state.h"
 
 // Nothing the game or the host calls may let an exception out.
-static_assert(noexcept(NameHookPlain(nullptr)) && noexcept(NameHookMarkup(nullptr)) &&
-              noexcept(NameHookHtmlFlag(0, 0, 0)));
+static_assert(noexcept(NameHookPlain(nullptr)) && noexcept(NameHookMarkup(nullptr)) && noexcept(NameHookHtmlFlag(0, 0,
+                                                                                                                 0)));
 static_assert(noexcept(TargetLookupHook(nullptr, nullptr)));
 static_assert(noexcept(ComposeEnemyName(nullptr)) && noexcept(Settings.Load()) && noexcept(Settings.Dump()));
-static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) &&
-              noexcept(OnHostMessage(nullptr)) && noexcept(OnDataReady()));
-static_assert(noexcept(std::declval<EnemyHealthWidgetManager&>().HandleMenuEvent(nullptr, nullptr)) &&
-              noexcept(std::declval<EnemyHealthWidgetManager&>().Destroy(0)));
-static_assert(noexcept(std::declval<UIInvokeDelegate_v1&>().Execute()) &&
-              noexcept(std::declval<UIInvokeDelegate_v1&>().Discard()));
+static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) && noexcept(
+    OnHostMessage(nullptr)) && noexcept(OnDataReady()));
+static_assert(noexcept(std::declval<EnemyHealthWidgetManager&>().HandleMenuEvent(nullptr, nullptr)) && noexcept(
+    std::declval<EnemyHealthWidgetManager&>().Destroy(0)));
+static_assert(noexcept(std::declval<UIInvokeDelegate_v1&>().Execute()) && noexcept(
+    std::declval<UIInvokeDelegate_v1&>().Discard()));
 
 namespace {
 

@@ -26,8 +26,8 @@ std::uint8_t* const blockMemory = memory + kCodeSize;
 std::uint64_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 const std::uint64_t kSite = Address(code + 0x100);
 const std::uint64_t kImageBase = Address(code) - 0x400000;  // the site lies at +0x400100
-constexpr std::uint64_t kImageSize = 0x2F28000;  // the game's
-constexpr std::uint32_t kFormerProtection = 0x20;  // PAGE_EXECUTE_READ
+constexpr std::uint64_t kImageSize = 0x2F28000;             // the game's
+constexpr std::uint32_t kFormerProtection = 0x20;           // PAGE_EXECUTE_READ
 
 struct Call {
   std::string what;
@@ -73,7 +73,7 @@ class ScriptedCode final : public ProcessCode {
   std::uint32_t LastError() noexcept override { return 0x1E7; }
 
   std::map<std::uint64_t, std::vector<std::uint8_t>> readable;  // memory another module holds
-  std::map<std::uint64_t, std::string> modules;                  // 1 MB images by base
+  std::map<std::uint64_t, std::string> modules;                 // 1 MB images by base
   bool refuseWrite = false;
   std::vector<Call> calls;
 };
@@ -156,11 +156,14 @@ TEST_F(CallRedirect, ASiteHoldingNoCallIsLeftByteForByte) {
     const char* line;
   };
   const Case cases[] = {
-      {"a jmp rel32 of another plug-in", {0xE9, 0x10, 0x20, 0x30, 0x40},
+      {"a jmp rel32 of another plug-in",
+       {0xE9, 0x10, 0x20, 0x30, 0x40},
        "warning: enemy name (markup) call at +0x400100 holds E9 10 20 30 40, not a call: left as it is"},
-      {"an absolute jump (FF 25), longer than five bytes", {0xFF, 0x25, 0x00, 0x00, 0x00},
+      {"an absolute jump (FF 25), longer than five bytes",
+       {0xFF, 0x25, 0x00, 0x00, 0x00},
        "warning: enemy name (markup) call at +0x400100 holds FF 25 00 00 00, not a call: left as it is"},
-      {"a breakpoint and nops", {0xCC, 0x90, 0x90, 0x90, 0x90},
+      {"a breakpoint and nops",
+       {0xCC, 0x90, 0x90, 0x90, 0x90},
        "warning: enemy name (markup) call at +0x400100 holds CC 90 90 90 90, not a call: left as it is"},
   };
   for (const Case& c : cases) {
@@ -214,8 +217,7 @@ TEST_F(CallRedirect, ACallIntoAnotherModuleIsNamedAndHandedBack) {
   };
   const Case cases[] = {
       {"straight into a module, forwarded", other + 0x1230, true, site + "Neighbour.dll: calls go on to it"},
-      {"straight into a module, replaced", other + 0x1230, false,
-       site + "Neighbour.dll: that redirection is replaced"},
+      {"straight into a module, replaced", other + 0x1230, false, site + "Neighbour.dll: that redirection is replaced"},
       {"through the jump slot of another trampoline", otherBlock, true, site + "Neighbour.dll: calls go on to it"},
       {"into memory of no module", otherBlock + 0x100, true,
        site + "code outside any module at " + Hex16(otherBlock + 0x100) + ": calls go on to it"},

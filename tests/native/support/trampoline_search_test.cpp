@@ -79,6 +79,7 @@ const char kNoSpace[] = "couldn't allocate trampoline, no free space before imag
 constexpr std::uint64_t kLowest = kImage - 0x78000000;
 
 const std::vector<SearchCase>& Cases() {
+  // clang-format off
   static const std::vector<SearchCase> cases = {
       {"block already held: no query, no allocation", kImage, 0x7FF6FFFF0000,
        {{0, kImage, kRegionFree}}, 87, true, 0x7FF6FFFF0000, {}, {}, {}},
@@ -127,6 +128,7 @@ const std::vector<SearchCase>& Cases() {
       {"image exactly at 0x78000000: lowest allowed address 0", 0x78000000, 0,
        {{0, 0x78000000, kUsed}}, 87, false, 0, {0x77FFFFFF}, {}, {{1, kNoSpace}}},
   };
+  // clang-format on
   return cases;
 }
 

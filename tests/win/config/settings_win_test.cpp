@@ -85,31 +85,30 @@ TEST(WinConfig, PathsComeFromTheExecutablesFolder) {
 
 TEST(WinConfig, LoadReadsTheFileBesideTheGame) {
   const std::string path = ExecutableFolder() + "data\\SKSE\\Plugins\\Orrivane.ini";
-  WriteBytes(path, WithCrLf(
-      "[Main]\n"
-      "Orrivane = false\n"
-      "DisplayCombatTarget=TRUE\n"
-      "[EnemyHealthNumbers]\n"
-      "; a comment\n"
-      "OffsetX=-10\n"
-      "offsety=010\n"
-      "Scale=50\n"
-      "scale=80\n"
-      "color=0xFF0000\n"
-      "[combattarget]\n"
-      "OffsetX=0x20\n"
-      "OffsetY=abc\n"
-      "Color=0xFFFFFFFF\n"
-      "[LevelDifferenceColor]\n"
-      "default=#111111\n"
-      "-5=#0000FF\n"
-      "01=#00FF00\n"
-      "1=#FFFFFF\n"
-      "5=#FF0000\n"
-      "[EnemyNameText]\n"
-      "; the template\n"
-      "\n"
-      "  [${level}] ${name} \n"));
+  WriteBytes(path, WithCrLf("[Main]\n"
+                            "Orrivane = false\n"
+                            "DisplayCombatTarget=TRUE\n"
+                            "[EnemyHealthNumbers]\n"
+                            "; a comment\n"
+                            "OffsetX=-10\n"
+                            "offsety=010\n"
+                            "Scale=50\n"
+                            "scale=80\n"
+                            "color=0xFF0000\n"
+                            "[combattarget]\n"
+                            "OffsetX=0x20\n"
+                            "OffsetY=abc\n"
+                            "Color=0xFFFFFFFF\n"
+                            "[LevelDifferenceColor]\n"
+                            "default=#111111\n"
+                            "-5=#0000FF\n"
+                            "01=#00FF00\n"
+                            "1=#FFFFFF\n"
+                            "5=#FF0000\n"
+                            "[EnemyNameText]\n"
+                            "; the template\n"
+                            "\n"
+                            "  [${level}] ${name} \n"));
   SettingsRecord record;
   record.Load();
   std::filesystem::remove(path);
@@ -138,10 +137,8 @@ TEST(WinConfig, TemplateFiles) {
     NameTemplate tokens;
   } cases[] = {
       {"lf", "[Main]\norrivane=true\n[EnemyNameText]\nLv.${level} ${name}\n", {"Lv.", "$1", " ", "$2", ""}},
-      {"crlf", WithCrLf("[Main]\norrivane=true\n[EnemyNameText]\nLv.${level} ${name}\n"),
-       {"Lv.", "$1", " ", "$2", ""}},
-      {"after_comments", WithCrLf("[EnemyNameText]\n\n   \n; comment\n\t; indented\n\t${name}\nlater\n"),
-       {"$2", ""}},
+      {"crlf", WithCrLf("[Main]\norrivane=true\n[EnemyNameText]\nLv.${level} ${name}\n"), {"Lv.", "$1", " ", "$2", ""}},
+      {"after_comments", WithCrLf("[EnemyNameText]\n\n   \n; comment\n\t; indented\n\t${name}\nlater\n"), {"$2", ""}},
       {"header_blank", "[EnemyNameText] \n${name}\n", {}},
       {"bom", "\xEF\xBB\xBF[EnemyNameText]\r\n${name}\r\n", {}},
   };
@@ -233,8 +230,7 @@ TEST(WinConfig, ParseIntegerAgreesWithStoi) {
   const std::string alphabet = " \t+-0x19fFgG8";
   for (std::size_t a = 0; a < alphabet.size(); ++a)
     for (std::size_t b = 0; b < alphabet.size(); ++b)
-      for (std::size_t c = 0; c < alphabet.size(); ++c)
-        texts.push_back({alphabet[a], alphabet[b], alphabet[c]});
+      for (std::size_t c = 0; c < alphabet.size(); ++c) texts.push_back({alphabet[a], alphabet[b], alphabet[c]});
   for (const char* big : {"4294967295", "4294967296", "-4294967296", "0x100000000", "0x7fffffff", "-0x7FFFFFFF"})
     texts.emplace_back(big);
 

@@ -3,8 +3,8 @@
 #include "support/log.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -93,8 +93,7 @@ TEST_F(LogFile, LandsInDocumentsCreatingMissingFoldersWithCrLfLines) {
   LogError("error %d", 1);
   LogWarning("warning %d", 2);
   // The line is in the file as soon as the front-end returns.
-  EXPECT_EQ(ReadBinary(LogPath()),
-            "Orrivane\r\ntab\tand\r\nline feed\r\nfatal 0\r\nerror 1\r\nwarning 2\r\n");
+  EXPECT_EQ(ReadBinary(LogPath()), "Orrivane\r\ntab\tand\r\nline feed\r\nfatal 0\r\nerror 1\r\nwarning 2\r\n");
 }
 
 // While the game runs, others may read the log but not write it.

@@ -26,7 +26,9 @@ alignas(4096) std::uint8_t codePage[4096];
 
 __attribute__((noinline)) int OriginalCallee() { return 100; }
 template <int N>
-__attribute__((noinline)) int Replacement() { return 1000 + N; }
+__attribute__((noinline)) int Replacement() {
+  return 1000 + N;
+}
 using Routine = int (*)();
 const Routine kTargets[kSites] = {Replacement<0>, Replacement<1>, Replacement<2>, Replacement<3>};
 
@@ -45,8 +47,20 @@ void WriteRoutines() {
     const std::int64_t displ = static_cast<std::int64_t>(Address(OriginalCallee) - (Site(i) + 5));
     ASSERT_TRUE(displ >= INT32_MIN && displ <= INT32_MAX);
     const auto d = static_cast<std::uint32_t>(displ);
-    const std::uint8_t bytes[14] = {0x48, 0x83, 0xEC, 0x28, 0xE8, std::uint8_t(d), std::uint8_t(d >> 8),
-                                    std::uint8_t(d >> 16), std::uint8_t(d >> 24), 0x48, 0x83, 0xC4, 0x28, 0xC3};
+    const std::uint8_t bytes[14] = {0x48,
+                                    0x83,
+                                    0xEC,
+                                    0x28,
+                                    0xE8,
+                                    std::uint8_t(d),
+                                    std::uint8_t(d >> 8),
+                                    std::uint8_t(d >> 16),
+                                    std::uint8_t(d >> 24),
+                                    0x48,
+                                    0x83,
+                                    0xC4,
+                                    0x28,
+                                    0xC3};
     std::memcpy(r, bytes, sizeof bytes);
   }
   ASSERT_TRUE(VirtualProtect(codePage, sizeof codePage, PAGE_EXECUTE_READ, &old));
@@ -131,9 +145,8 @@ TEST(BranchTrampoline, RedirectsFourSitesThroughBlocksBelowTheImage) {
   for (int i = 0; i < kSites; ++i) {
     const std::uintptr_t slot = Address(branchTrampoline.m_base) + kSlot * i;
     const auto displ = static_cast<std::uint32_t>(slot - Site(i) - 5);
-    EXPECT_EQ(Bytes(Site(i), 5),
-              (std::vector<std::uint8_t>{0xE8, std::uint8_t(displ), std::uint8_t(displ >> 8),
-                                         std::uint8_t(displ >> 16), std::uint8_t(displ >> 24)}));
+    EXPECT_EQ(Bytes(Site(i), 5), (std::vector<std::uint8_t>{0xE8, std::uint8_t(displ), std::uint8_t(displ >> 8),
+                                                            std::uint8_t(displ >> 16), std::uint8_t(displ >> 24)}));
     std::uint8_t expected[14] = {0xFF, 0x25, 0, 0, 0, 0};
     const std::uint64_t target = Address(kTargets[i]);
     std::memcpy(expected + 6, &target, 8);
@@ -195,8 +208,8 @@ ChildRun RunChild(const char* test) {
   startup.hStdError = writeEnd;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process);
+  const BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   CloseHandle(writeEnd);
   EXPECT_TRUE(started) << command;
   std::string output;
