@@ -29,6 +29,17 @@ const char kWidgetMethods[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHe
 
 const std::vector<Invoke>& Invokes() { return invokes; }
 void ClearInvokes() { invokes.clear(); }
+std::vector<std::string> InvokedPaths() {
+  std::vector<std::string> paths;
+  for (const Invoke& i : invokes) paths.push_back(i.path);
+  return paths;
+}
+std::vector<double> InvokeNumbers(const Invoke& call) {
+  std::vector<double> numbers;
+  for (const UIArg& a : call.args)
+    if (a.type == 3) numbers.push_back(a.number);
+  return numbers;
+}
 void SetWidgetInMovie(bool present) { widgetInMovie = present; }
 int UIValueAddRefs() { return addRefs; }
 int UIValueReleases() { return releases; }

@@ -214,6 +214,8 @@ struct Invoke {
 };
 const std::vector<Invoke>& Invokes();
 void ClearInvokes();
+std::vector<std::string> InvokedPaths();                // the path of every call so far, in order
+std::vector<double> InvokeNumbers(const Invoke& call);  // its number arguments (type 3), in order
 // With false, the HUD movie has no widget: calls of its methods (paths below
 // "...EnemyHealthNumbers.widget.") are recorded and return false, as the game
 // does for a method that is not there. True at start.

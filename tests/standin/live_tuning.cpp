@@ -76,18 +76,6 @@ void WriteSettings(const std::string& text) {
   CloseHandle(handle);
 }
 
-std::vector<std::string> Paths() {
-  std::vector<std::string> paths;
-  for (const Invoke& i : Invokes()) paths.push_back(i.path);
-  return paths;
-}
-
-std::vector<double> Numbers(const Invoke& call) {
-  std::vector<double> numbers;
-  for (const UIArg& a : call.args) numbers.push_back(a.number);
-  return numbers;
-}
-
 int CountLines(const std::string& line) {
   int n = 0;
   for (const std::string& l : LogLines()) n += l == line;
@@ -104,7 +92,7 @@ Lines LinesSince(std::size_t from) {
 std::vector<std::string> SiteDPaths(GameObject& enemy) {
   ClearInvokes();
   CallSiteD(enemy.handle);
-  return Paths();
+  return InvokedPaths();
 }
 
 const char kRetuned[] =
@@ -169,7 +157,7 @@ STANDIN_SCENARIO(live_tuning) {
   AdvanceClock(1);
   CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
   REQUIRE(Invokes().size() == 2);
-  CHECK_EQ(Numbers(Invokes()[0]), (std::vector<double>{-40, 12, 0, 16711680, 200, 45, 100, 16777215}));
+  CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{-40, 12, 0, 16711680, 200, 45, 100, 16777215}));
   CHECK_EQ(Invokes()[1].args[2].text, std::string(""));
   CHECK_EQ(CallSiteA(orc), "Lv.12 Orc");
   CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Lv.12</font> Orc");
@@ -241,7 +229,7 @@ STANDIN_SCENARIO(live_tuning) {
   // That file names no style: the initial ones are back, and the next site-D
   // call says so, though a name hook read the file.
   CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
-  CHECK_EQ(Numbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
+  CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
 
   // Ten saves within 100 ms, the hooks running between them: one look at the
   // file, a second after the last, reads the save of that moment; the next

@@ -23,20 +23,6 @@ int CountLines(const std::string& line) {
   return n;
 }
 
-std::vector<std::string> Paths() {
-  std::vector<std::string> paths;
-  for (const Invoke& i : Invokes()) paths.push_back(i.path);
-  return paths;
-}
-
-std::vector<double> Numbers(const Invoke& call) {
-  std::vector<double> numbers;
-  for (const UIArg& a : call.args) {
-    if (a.type == 3) numbers.push_back(a.number);
-  }
-  return numbers;
-}
-
 std::vector<std::uint32_t> Types(const Invoke& call) {
   std::vector<std::uint32_t> types;
   for (const UIArg& a : call.args) types.push_back(a.type);
@@ -189,7 +175,7 @@ STANDIN_SCENARIO(widget_driver) {
   CHECK_EQ(Invokes()[0].path, std::string(kSetup));
   CHECK_EQ(Invokes()[0].count, 8u);
   CHECK_EQ(Types(Invokes()[0]), (std::vector<std::uint32_t>(8, 3)));
-  CHECK_EQ(Numbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
+  CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
   ClearInvokes();
 
   // A living character: UpdateText on every call, with the figures of the moment.
@@ -207,8 +193,8 @@ STANDIN_SCENARIO(widget_driver) {
     CHECK_EQ(Types(call), (std::vector<std::uint32_t>{3, 3, 4}));
     if (call.args.size() == 3) CHECK_EQ(call.args[2].text, std::string(""));
   }
-  CHECK_EQ(Numbers(Invokes()[0]), (std::vector<double>{80, 100}));
-  CHECK_EQ(Numbers(Invokes()[2]), (std::vector<double>{55.5, 70}));
+  CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{80, 100}));
+  CHECK_EQ(InvokeNumbers(Invokes()[2]), (std::vector<double>{55.5, 70}));
   CHECK_EQ(wolf.lookups, 0);
   ClearInvokes();
 
@@ -233,7 +219,7 @@ STANDIN_SCENARIO(widget_driver) {
     ClearInvokes();
     CallSiteDFor(*g.ref);
     CallSiteDFor(*g.ref);
-    CHECK_EQ(Paths(), (std::vector<std::string>{kHideText}));
+    CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kHideText}));
     if (!Invokes().empty()) {
       CHECK(Invokes()[0].argsNull);
       CHECK_EQ(Invokes()[0].count, 0u);
@@ -255,7 +241,7 @@ STANDIN_SCENARIO(widget_setup_waits_for_movie) {
   BuildMenuTable({16, 2, true, true});
   CallSiteDFor(orc);
   CallSiteDFor(orc);
-  CHECK_EQ(Paths(), (std::vector<std::string>{kSetup, kUpdateText}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kSetup, kUpdateText}));
 
   // Without a HUD movie a shown text stays shown until the movie is back.
   orc.health = 0.0f;
@@ -266,7 +252,7 @@ STANDIN_SCENARIO(widget_setup_waits_for_movie) {
   BuildMenuTable({16, 1, true, true});
   CallSiteDFor(orc);
   CallSiteDFor(orc);
-  CHECK_EQ(Paths(), (std::vector<std::string>{kHideText}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kHideText}));
 }
 
 // Numbers off, combat target on: -1 first, the target's name, and every
@@ -283,7 +269,7 @@ STANDIN_SCENARIO(widget_combat_target) {
   REQUIRE(Invokes().size() == 1u);
   CHECK_EQ(Invokes()[0].path, std::string(kSetup));
   // The settings file's style: a negative offset stays negative, 0xFF0000 whole.
-  CHECK_EQ(Numbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, -20, 45, 100, 16711680}));
+  CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, -20, 45, 100, 16711680}));
 
   struct Case {
     const char* what;
@@ -317,7 +303,7 @@ STANDIN_SCENARIO(widget_combat_target) {
     REQUIRE(Invokes().size() == 1u);
     const Invoke& call = Invokes()[0];
     CHECK_EQ(call.path, std::string(kUpdateText));
-    CHECK_EQ(Numbers(call), (std::vector<double>{-1, 90}));
+    CHECK_EQ(InvokeNumbers(call), (std::vector<double>{-1, 90}));
     if (call.args.size() == 3) CHECK_EQ(call.args[2].text, std::string(c.name));
   }
 }
@@ -393,7 +379,7 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
   Say("demo", "The widget waits 60 enemy-bar updates after the load, then gets its style.");
   ClearInvokes();
   for (int i = 0; i < 61; ++i) CallSiteD(bandit.handle);
-  CHECK_EQ(Paths(), (std::vector<std::string>{kSetup}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kSetup}));
 
   struct Moment {
     const char* story;
@@ -410,7 +396,7 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
     ClearInvokes();
     UpdateEnemyBar(bandit);
     if (m.health > 0) {
-      CHECK_EQ(Paths(), (std::vector<std::string>{kUpdateText}));
+      CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kUpdateText}));
     }
   }
   CHECK(Invokes().empty());  // hidden once, then nothing
