@@ -1,6 +1,7 @@
 #pragma once
-// The plug-in's one settings record, filled once from Orrivane.ini at data
-// ready and read-only from then on.
+// The plug-in's one settings record, filled from Orrivane.ini at data ready.
+// Only the enemy-bar hooks' thread changes it from then on, when a reload
+// takes the settings that follow live (config/settings_watch.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,9 @@
 //
 // The check runs on the thread of the enemy-bar hooks, inside a hook call, so
 // nothing reads Settings while a reload changes it: no thread, no lock. The
-// hooks call ReloadSettingsIfDue at every call; it reads the tick clock and
-// does nothing more until a second has passed since the last check.
+// hooks of sites A, B and D call ReloadSettingsIfDue at every call; it reads
+// the tick clock and does nothing more until a second has passed since the
+// last check.
 
 #include <cstdint>
 #include <string>

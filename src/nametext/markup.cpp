@@ -59,8 +59,9 @@ void StripMarkup(std::string& text) noexcept {
   const std::size_t size = text.size();
   bool failed[2] = {false, false};
   bool anyFailed = false;
-  unsigned quotes =
-      0;  // once anyFailed: parity of the single quotes before `read` (a removed tag holds an even number)
+  // Once anyFailed: the parity of the single quotes before `read` (a removed
+  // tag holds an even number).
+  unsigned quotes = 0;
   std::size_t write = 0;
   std::size_t read = 0;
   while (read < size) {

@@ -23,7 +23,8 @@ extern int logLevel;
 // The buffer every front-end formats into: at most 8191 characters and the
 // terminating zero. Longer messages are cut at 8191 characters. Threads take
 // turns at it: a message is formatted, written and printed whole before the
-// next one starts (the hooks log only while the settings are read again).
+// next one starts (the hooks log only while the settings are read again, and
+// once when the HUD has no widget).
 inline constexpr unsigned kLogBufferSize = 8192;
 
 void OpenLog() noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 // The widget's process-wide progress, shared by the loader (menu events) and
-// the driver (site D). Never reset: the widget loads and sets up once.
+// the driver (site D). Never reset: the widget loads once; Setup is sent once,
+// and again whenever a reload changes a style (widgetStyleRevision).
 
 #include <atomic>
 #include <cstdint>
