@@ -35,7 +35,7 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   if (!std::ifstream(path).is_open()) return entries;  // missing file: no profile call
 
   // One call into a fixed buffer; the platform cuts a longer section.
-  constexpr DWORD kSize = 32768;
+  constexpr DWORD kSize = kProfileSectionBufferSize;
   const auto buffer = std::make_unique<char[]>(kSize);  // zeroed
   GetPrivateProfileSectionA(section.c_str(), buffer.get(), kSize, path.c_str());
 
