@@ -91,31 +91,49 @@ std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
+// The reader decodes UTF-8 as Wine's does: a lead byte takes its continuation
+// bytes one at a time, and the sequence becomes one replacement character at
+// the first byte that is no continuation (that byte is read again) or as soon
+// as the value so far can only be an overlong form, a surrogate or beyond
+// U+10FFFF (the bytes taken so far go with it). A lead byte C0, C1 or F5-FF, a
+// stray continuation byte, and a sequence cut by the end of the text are one
+// replacement character each.
 std::string Utf8ToAnsi(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length != 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = c << 6 | (next & 0x3F);
-    }
-    if (!valid) {
-      text += '?';  // an invalid byte stands for one replacement character
-      ++i;
+    const unsigned char lead = static_cast<unsigned char>(bytes[i++]);
+    if (lead < 0x80) {
+      text += static_cast<char>(lead);
       continue;
     }
-    text += length == 4 ? std::string("??") : std::string(1, ToAnsi(c));  // beyond 16 bits: two units
-    i += length;
+    const std::size_t following = lead < 0xC2 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : 0;
+    if (following == 0 || following > bytes.size() - i) {
+      text += '?';
+      if (following != 0) i = bytes.size();
+      continue;
+    }
+    char32_t c = lead & (following == 1 ? 0x1F : following == 2 ? 0x0F : 0x07);
+    bool valid = true;
+    for (std::size_t left = following; valid && left > 0; --left) {
+      const unsigned char bits = static_cast<unsigned char>(bytes[i]) ^ 0x80;
+      if (bits >= 0x40) {
+        valid = false;  // not a continuation: read again as the next character
+        break;
+      }
+      c = c << 6 | bits;
+      ++i;
+      // With `left` - 1 continuations still to come, the value so far tells
+      // an overlong form, a surrogate and a value beyond U+10FFFF.
+      if (left == 3) valid = c >= 0x10 && c < 0x110;
+      if (left == 2) valid = c >= 0x20 && !(c >= 0x360 && c < 0x380);
+      if (left == 1) valid = c >= 0x80;
+    }
+    if (!valid)
+      text += '?';
+    else
+      text += following == 3 ? std::string("??") : std::string(1, ToAnsi(c));  // beyond 16 bits: two units
   }
   return text;
 }

@@ -210,6 +210,19 @@ TEST(WinConfig, NativeModelMatchesTheProfileReader) {
   files.emplace_back("UTF-16 big-endian", utf16(unicode, true));
   files.emplace_back("UTF-16 without its mark", utf16(unicode.substr(1), false));
   files.emplace_back("UTF-8 with its mark", "\xEF\xBB\xBF[Main]\nName=caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xC3\n");
+  // Malformed UTF-8: overlong forms (a NUL, a '/'), a surrogate, beyond
+  // U+10FFFF, leads that start nothing, a sequence broken off, one cut by
+  // the end of the file.
+  files.emplace_back("UTF-8, malformed",
+                     "\xEF\xBB\xBF[Main]\nA=1\xC0\x80"
+                     "2\nB=3\xE0\x80\xAF"
+                     "4\nC=5\xED\xA0\x80"
+                     "6\nD=7\xF4\x90\x80\x80"
+                     "8\nE=9\xC1\xBF"
+                     "0\nF=1\xF0\x80\x80\x80"
+                     "2\nG=\xF5\x80"
+                     "3\nH=\xE2\x82"
+                     "A\xBF\nI=4\xE2\x82");
   files.emplace_back("ANSI", "[Main]\nName=caf\xC3\xA9 \x81\x8D\x90 \xE9\n");
 
   const std::string path = ExecutableFolder() + "profile_model.ini";
