@@ -234,7 +234,7 @@ bool FindSettingsFile(const Options& options, std::string& path, std::string& by
     for (const std::string& place : DefaultIniPaths()) candidates.push_back(AbsoluteIniPath(place));
   for (const std::string& candidate : candidates) {
     std::string problem;
-    switch (ReadSettingsFile(candidate, bytes, problem)) {
+    switch (ReadSettingsFileBytes(candidate, bytes, problem)) {
       case FileRead::Ok:
         path = candidate;
         found = true;

@@ -19,7 +19,7 @@ enum class FileRead { Ok, Missing, Unusable };
 // The file's bytes. Missing: nothing is there (the plug-in then runs on its
 // defaults). Unusable: something is there that is no readable file (a folder,
 // a device, a file that cannot be opened); `problem` says what.
-FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::string& problem);
+FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std::string& problem);
 
 // Console output in UTF-8, where the console needs to be told.
 void PrepareConsole();

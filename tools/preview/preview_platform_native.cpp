@@ -27,7 +27,7 @@ std::string AbsoluteIniPath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::string& problem) {
+FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std::string& problem) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return FileRead::Missing;

@@ -38,7 +38,7 @@ std::string SystemMessage(DWORD code) {
 
 }  // namespace
 
-FileRead ReadSettingsFile(const std::string& path, std::string& bytes, std::string& problem) {
+FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std::string& problem) {
   // Devices (NUL, CON, COM1) have no file attributes, or odd ones: the file
   // type below tells them apart.
   const DWORD attributes = GetFileAttributesA(path.c_str());
