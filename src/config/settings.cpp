@@ -1,6 +1,9 @@
 // The settings record: its one instance, the settings file's path, Load and
 // the dump to the log.
 #include "config/settings.h"
+
+#include <fstream>
+
 #include "support/init_order.h"
 #include "support/log.h"
 
@@ -42,8 +45,27 @@ void SettingsRecord::Load() noexcept {
   // Only running out of memory can throw here; the game must not see it, and
   // the record then keeps what was applied so far.
   try {
-    Apply(ReadSettingsFile(GetIniPath()));
+    const std::string& path = GetIniPath();
+    FileOpened = std::ifstream(path, std::ios::in | std::ios::binary).is_open();
+    const SettingsFileText file = ReadSettingsFile(path);
+    TemplateFound = !file.EnemyNameText.empty();
+    Apply(file);
   } catch (...) {
+  }
+}
+
+// Fixed text: the two lines, which players, the settings preview and the
+// tests read.
+void SettingsRecord::LogLoadProblems() const noexcept {
+  if (!FileOpened) {
+    LogMessage(
+        "couldn't open the settings file %s: every setting keeps its default, and the enemy health bar "
+        "shows no name",
+        IniPath.c_str());
+  } else if (!TemplateFound && Orrivane) {
+    LogMessage(
+        "no name template in the settings file: it needs a line [EnemyNameText], exactly so and alone on "
+        "its line, with the template on a line after it; the enemy health bar shows no name");
   }
 }
 

@@ -68,6 +68,11 @@ struct SettingsRecord {
   NameTemplate EnemyNameText;
   std::string IniPath;
 
+  // What the last Load found: whether the file could be opened, and whether
+  // it held a usable template. Only the lines after the dump read them.
+  bool FileOpened = false;
+  bool TemplateFound = false;
+
   // Reads Orrivane.ini into the record; logs only values it cannot convert.
   // Never throws: it runs inside the host's data-ready message.
   void Load() noexcept;
@@ -76,6 +81,10 @@ struct SettingsRecord {
   void Apply(const SettingsFileText& file);
   // Writes every setting to the log.
   void Dump() const noexcept;
+  // The lines after the dump at data ready: a file that could not be opened,
+  // or, with the name text on, a file without a usable template (both leave
+  // the enemy bar's name empty). Nothing when Load found both.
+  void LogLoadProblems() const noexcept;
   // The settings file's full path, built on the first call and kept in
   // IniPath; a path already in IniPath (set by a tool) is used as it is.
   std::string GetIniPath();

@@ -23,6 +23,7 @@ void OnDataReady() noexcept {
   WatchSettingsFile();  // the hooks read the file again when it changes
   Settings.Load();
   Settings.Dump();
+  Settings.LogLoadProblems();
 
   if (Settings.Orrivane) nametext::Install(branchTrampoline);
   if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)

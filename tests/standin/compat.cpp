@@ -41,7 +41,8 @@ std::string LastLogLine() {
   return lines.empty() ? std::string() : lines.back();
 }
 
-// The lines after the settings dump: what start-up said about the sites.
+// The lines after the settings dump and its notes: what start-up said about
+// the sites.
 std::vector<std::string> LinesAfterDump() {
   const std::vector<std::string> all = LogLines();
   std::size_t at = 0;
@@ -49,6 +50,8 @@ std::vector<std::string> LinesAfterDump() {
     if (all[i] == "EnemyNameText") at = i + 1;
   }
   while (at < all.size() && all[at].rfind("   ", 0) == 0) ++at;  // the template's tokens
+  // These scenarios run without a settings file: the line that says so.
+  if (at < all.size() && all[at].rfind("couldn't open the settings file ", 0) == 0) ++at;
   return {all.begin() + static_cast<std::ptrdiff_t>(at), all.end()};
 }
 

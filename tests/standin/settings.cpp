@@ -56,7 +56,8 @@ STANDIN_SCENARIO(settings_every_section) {
                        }));
 }
 
-// No settings file: no message about it, and the dump of the initial values.
+// No settings file: the dump of the initial values, then one line with the
+// path looked at.
 STANDIN_SCENARIO(settings_no_file) {
   REQUIRE(Query());
   REQUIRE(Load());
@@ -64,5 +65,8 @@ STANDIN_SCENARIO(settings_no_file) {
   Lines expected{"Orrivane", "Orrivane Loaded"};
   const Lines dump = golden::DefaultDump();
   expected.insert(expected.end(), dump.begin(), dump.end());
+  expected.push_back("couldn't open the settings file " + GameFolder() +
+                     "\\data\\SKSE\\Plugins\\Orrivane.ini: every setting keeps its default, and the enemy "
+                     "health bar shows no name");
   CHECK_EQ(LogLines(), expected);
 }

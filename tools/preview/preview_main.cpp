@@ -287,6 +287,7 @@ int Run(const Options& options) {
   for (const CapturedLogLine& line : CapturedLog())
     if (line.text.rfind("   ", 0) != 0) ++conversionErrors;
   Settings.Dump();
+  Settings.LogLoadProblems();
 
   std::printf("\nThe plug-in's log for this file:\n----- log -----\n");
   for (const CapturedLogLine& line : CapturedLog()) std::printf("%s\n", line.text.c_str());

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 std::vector<std::string> DumpLines(const SettingsRecord& record) {
@@ -50,6 +54,44 @@ TEST(ConfigDump, TableLargestKeyFirstAndTokenLines) {
                                                                            "   ${color}",
                                                                            "   50%",
                                                                        }));
+}
+
+// What Load found decides the line after the dump: a file it could not open
+// (whatever the switches), a file without a template while the name text is
+// on, or nothing.
+TEST(ConfigDump, LoadProblemsAfterTheDump) {
+  const std::string folder = ::testing::TempDir() + "load_problems/";
+  std::filesystem::create_directories(folder);
+  const std::string noFile = "couldn't open the settings file " + folder +
+                             "absent.ini: every setting keeps its default, and the enemy health bar shows no name";
+  const std::string noTemplate =
+      "no name template in the settings file: it needs a line [EnemyNameText], exactly so and alone on its line, "
+      "with the template on a line after it; the enemy health bar shows no name";
+  const struct {
+    const char* file;
+    const char* text;  // null: no file
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"absent.ini", nullptr, {noFile}},
+      {"template.ini", "[EnemyNameText]\n${name}\n", {}},
+      {"no_template.ini", "[Main]\nDisplayCombatTarget=true\n", {noTemplate}},
+      {"header_only.ini", "[EnemyNameText]\n; later\n", {noTemplate}},
+      {"name_text_off.ini", "[Main]\nOrrivane=false\n", {}},
+  };
+  SetLogEcho(false);
+  for (const auto& c : cases) {
+    const std::string path = folder + c.file;
+    std::remove(path.c_str());
+    if (c.text != nullptr) std::ofstream(path, std::ios::binary) << c.text;
+    SettingsRecord record;
+    record.IniPath = path;
+    record.Load();
+    ClearCapturedLog();
+    record.LogLoadProblems();
+    std::vector<std::string> lines;
+    for (const CapturedLogLine& line : CapturedLog()) lines.push_back(line.text);
+    EXPECT_EQ(lines, c.lines) << c.file;
+  }
 }
 
 }  // namespace
