@@ -8,6 +8,9 @@ scripts/deps.sh --browser || exit 1
 
 jobs=$(nproc)
 status=0
+# The C++ layout: any file clang-format would change fails the run (named, with the fix).
+echo "== format: clang-format check"
+scripts/check-format.sh || status=1
 for preset in native native-asan windows; do
   echo "== $preset: configure and build"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then

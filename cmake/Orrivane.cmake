@@ -6,6 +6,9 @@ option(ORRIVANE_WERROR "Treat compiler warnings as errors" OFF)
 add_library(orrivane_warnings INTERFACE)
 target_compile_options(orrivane_warnings INTERFACE -Wall -Wextra -Wshadow -Wcast-qual
   -Wmissing-declarations -Wno-missing-field-initializers $<$<BOOL:${ORRIVANE_WERROR}>:-Werror>)
+# The plug-in's own code (every target built from src/, in every preset) also
+# keeps its integer conversions explicit; src/CMakeLists.txt applies these.
+set(ORRIVANE_CONVERSION_WARNINGS -Wconversion -Wsign-conversion)
 
 # Everything includes from src/: #include "config/settings.h".
 add_library(orrivane_headers INTERFACE)

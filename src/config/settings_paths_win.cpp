@@ -44,7 +44,7 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   const char* text = buffer.get();
   const char* const end = text + kSize;
   while (text < end && *text != '\0') {
-    const char* nul = static_cast<const char*>(std::memchr(text, '\0', end - text));
+    const char* nul = static_cast<const char*>(std::memchr(text, '\0', static_cast<std::size_t>(end - text)));
     const char* stop = nul != nullptr ? nul : end;
     entries.emplace_back(text, stop);
     text = stop + 1;

@@ -27,10 +27,10 @@ bool KeyAndValue(const std::string& entry, std::vector<std::string>& pieces, std
   return !lowerKey.empty();
 }
 
-int DigitValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+unsigned DigitValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a') + 10;
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A') + 10;
   return 99;
 }
 
@@ -65,7 +65,7 @@ IntegerParse ParseInteger(std::string_view text, std::int32_t& value) noexcept {
   while (i < n && IsSpace(text[i])) ++i;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
+  unsigned base = 10;
   if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     base = 16;  // the game's runtime takes "0x" as the prefix even when no hex digit follows
     i += 2;

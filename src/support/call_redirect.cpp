@@ -35,7 +35,7 @@ std::uint64_t JumpSlotTarget(ProcessCode& process, std::uint64_t address) noexce
   std::int32_t displacement;
   std::memcpy(&displacement, head + 2, sizeof displacement);
   std::uint64_t to = 0;
-  const std::uint64_t pointer = address + sizeof head + static_cast<std::int64_t>(displacement);
+  const std::uint64_t pointer = address + sizeof head + static_cast<std::uint64_t>(std::int64_t{displacement});
   return process.Read(pointer, &to, sizeof to) ? to : 0;
 }
 
@@ -60,7 +60,7 @@ std::uint64_t DecodeCall(const std::uint8_t (&bytes)[kCallSize], std::uint64_t s
   if (bytes[0] != kCallOpcode) return 0;
   std::int32_t displacement;
   std::memcpy(&displacement, bytes + 1, sizeof displacement);
-  return site + kCallSize + static_cast<std::int64_t>(displacement);
+  return site + kCallSize + static_cast<std::uint64_t>(std::int64_t{displacement});  // wraps as the CPU does
 }
 
 // Fixed text: every log line below, and the three assertions' expressions,
