@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "preview_hints.h"
 #include "preview_html.h"
+#include "preview_text.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 // text that is not UTF-8, sections longer than the plug-in reads. Each hint
 // names its line and what the plug-in does with it.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +17,3 @@ struct PreviewHint {
 // `nameTextOn`: the name text switch as the plug-in ends up with it; without
 // it a missing template does not matter.
 std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn);
-
-// A piece of the file as a hint quotes it: control bytes and bytes that are
-// not UTF-8 written as \xNN, and cut to about `limit` characters with "...".
-std::string Shown(std::string_view text, std::size_t limit = 48);
-
-// Whether the text is valid UTF-8; if not, `offset` is the first bad byte.
-bool IsUtf8(std::string_view text, std::size_t& offset);

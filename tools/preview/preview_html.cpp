@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "preview_hints.h"
+#include "preview_colour.h"
+#include "preview_text.h"
 
 namespace {
 
@@ -55,44 +56,23 @@ std::string Escape(std::string_view text) {
   return html;
 }
 
-bool IsHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool IsRrggbb(std::string_view text) {
-  return text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), IsHexDigit);
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // A tag's attributes: name="value" or name='value'; false if the tag is not
 // made only of such pairs.
 bool ParseAttributes(std::string_view text, std::vector<std::pair<std::string, std::string>>& attributes) {
   std::size_t i = 0;
   while (true) {
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsMarkupBlank(text[i])) ++i;
     if (i >= text.size()) return true;
     const std::size_t nameStart = i;
-    while (i < text.size() && text[i] != '=' && !IsBlank(text[i])) ++i;
+    while (i < text.size() && text[i] != '=' && !IsMarkupBlank(text[i])) ++i;
     const std::string name = Lower(text.substr(nameStart, i - nameStart));
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsMarkupBlank(text[i])) ++i;
     if (name.empty() || i >= text.size() || text[i] != '=') return false;
     ++i;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsMarkupBlank(text[i])) ++i;
     if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
       // Unquoted: the HUD drops this attribute; skip its value.
-      while (i < text.size() && !IsBlank(text[i])) ++i;
+      while (i < text.size() && !IsMarkupBlank(text[i])) ++i;
       continue;
     }
     const char quote = text[i++];
@@ -135,9 +115,9 @@ std::string HudMarkupToHtml(std::string_view markup) {
     const std::string_view inside = markup.substr(tagStart + 1, tagEnd - tagStart - 1);
     i = tagEnd + 1;
     std::size_t nameEnd = 0;
-    while (nameEnd < inside.size() && !IsBlank(inside[nameEnd]) && inside[nameEnd] != '/') ++nameEnd;
+    while (nameEnd < inside.size() && !IsMarkupBlank(inside[nameEnd]) && inside[nameEnd] != '/') ++nameEnd;
     const bool closing = !inside.empty() && inside[0] == '/';
-    const std::string name = Lower(closing ? Trim(inside.substr(1)) : inside.substr(0, nameEnd));
+    const std::string name = Lower(closing ? TrimMarkupBlanks(inside.substr(1)) : inside.substr(0, nameEnd));
     std::string_view rest = closing ? std::string_view() : inside.substr(nameEnd);
     if (!closing && (name == "br")) {
       const std::string_view tail = rest;

@@ -14,6 +14,7 @@
 #include "preview_hints.h"
 #include "preview_html.h"
 #include "preview_platform.h"
+#include "preview_text.h"
 #include "support/log_capture.h"
 
 namespace {

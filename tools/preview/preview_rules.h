@@ -1,0 +1,20 @@
+#pragma once
+// The rules per section: what the plug-in makes of each entry of a key/value
+// section and of the template line, where that differs from what a player
+// may expect.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preview_hints.h"
+#include "preview_walk.h"
+
+// The hints of one key/value section (`name` lower-cased, one of
+// KeyValueSections()), its entries in file order. `templateText` tells whether
+// the colours end up inside a tag.
+void SectionHints(const std::string& name, const std::vector<Entry>& entries, std::string_view templateText,
+                  std::vector<PreviewHint>& hints);
+
+// The template line's hints; `text` as the template reader takes it.
+void TemplateHints(int line, std::string_view text, std::vector<PreviewHint>& hints);

@@ -1,0 +1,175 @@
+#include "preview_walk.h"
+
+#include "config/settings.h"
+#include "preview_text.h"
+
+namespace {
+
+constexpr std::string_view kTemplateHeader = "[EnemyNameText]";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text) noexcept { return TrimProfileBlanks(text); }
+
+struct TextLine {
+  int number;
+  std::string_view text;  // without the line feed and a CR before it
+};
+
+std::vector<TextLine> SplitLines(std::string_view file) {
+  std::vector<TextLine> lines;
+  int number = 0;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t end = file.find('\n', start);
+    const bool lineFeed = end != std::string_view::npos;
+    if (!lineFeed) end = file.size();
+    std::string_view text = file.substr(start, end - start);
+    if (lineFeed && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    lines.push_back({++number, text});
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+const std::map<std::string, SectionKind>& KeyValueSections() {
+  static const std::map<std::string, SectionKind> sections = {
+      {"main", {"Main", {"Orrivane", "DisplayEnemyHealthNumbers", "DisplayCombatTarget"}}},
+      {"enemyhealthnumbers", {"EnemyHealthNumbers", {"OffsetX", "OffsetY", "Scale", "Color"}}},
+      {"combattarget", {"CombatTarget", {"OffsetX", "OffsetY", "Scale", "Color"}}},
+      {"leveldifferencecolor", {"LevelDifferenceColor", {"Default"}}}};
+  return sections;
+}
+
+FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::vector<PreviewHint>& hints) {
+  FileWalk walk;
+  auto hint = [&hints](int line, std::string text) { hints.push_back({line, std::move(text)}); };
+
+  // The sections as the profile reader sees the file; the template as the
+  // byte-exact pass sees it.
+  const std::string profileText = ProfileReaderText(fileBytes);
+  const std::vector<TextLine> lines = SplitLines(profileText);
+  const std::vector<TextLine> rawLines = utf16 ? std::vector<TextLine>() : SplitLines(fileBytes);
+
+  for (const TextLine& l : rawLines) {
+    if (walk.templateHeader == 0) {
+      if (l.text == kTemplateHeader) walk.templateHeader = l.number;
+      continue;
+    }
+    const std::size_t first = l.text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || l.text[first] == ';') continue;
+    walk.templateLine = l.number;
+    walk.templateText = l.text.substr(first);
+    break;
+  }
+
+  std::map<std::string, int> firstHeader;  // lower-cased section name -> its line
+  std::string section;                     // lower-cased, "" before the first header
+  bool skipping = false;                   // inside a second section of a name already seen, or an unknown one
+  const bool bomFile = !utf16 && fileBytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+
+  for (const TextLine& l : lines) {
+    const std::string_view raw = l.number <= static_cast<int>(rawLines.size()) ? rawLines[l.number - 1].text : l.text;
+    const std::string_view content = l.text;
+    const std::string_view trimmed = Trim(content);
+    const bool bomLine = bomFile && l.number == 1;
+    // A header as the profile reader sees it: '[' up to the last ']' of the line.
+    const bool looksLikeHeader =
+        !trimmed.empty() && trimmed.front() == '[' && trimmed.rfind(']') != std::string_view::npos;
+
+    if (l.number == walk.templateLine && looksLikeHeader)
+      hint(l.number, "this header comes first after [EnemyNameText] (" + LineName(walk.templateHeader) +
+                         "), so the plug-in takes it as the name template and the bar shows it as text. "
+                         "Write the template on a line between the two headers.");
+
+    if (bomLine && !(trimmed == kTemplateHeader))
+      hint(l.number,
+           "the file begins with a byte-order mark (saved as UTF-8 with BOM). The sections are "
+           "read all the same, but the template reader compares bytes and would not recognise "
+           "[EnemyNameText] on this line. Save the file as UTF-8 without BOM.");
+
+    if (trimmed.empty() || trimmed.front() == ';') continue;
+
+    if (looksLikeHeader) {
+      const std::size_t close = trimmed.rfind(']');
+      const std::string name = Lower(Trim(trimmed.substr(1, close - 1)));
+      if (!utf16 && raw == kTemplateHeader) {
+        if (l.number != walk.templateHeader)
+          hint(l.number, "a second [EnemyNameText] header; the plug-in uses only the first (" +
+                             LineName(walk.templateHeader) + ") and ignores the template after this one.");
+        section = name;
+        skipping = true;
+        continue;
+      }
+      if (name == "enemynametext") {
+        if (!utf16) {
+          std::string why;
+          if (bomLine)
+            why = "the byte-order mark at the start of the file stands before it";
+          else if (raw != trimmed)
+            why = "it has blanks before or after it";
+          else if (trimmed.size() != kTemplateHeader.size())
+            why = "it has other text on its line or blanks inside the brackets";
+          else
+            why = "its letter case differs";
+          const std::string effect = walk.templateHeader != 0 ? "The plug-in uses the exact header on " +
+                                                                    LineName(walk.templateHeader) + " instead"
+                                     : nameTextOn ? "The plug-in finds no name template: the bar will show no name"
+                                                  : "The plug-in finds no name template";
+          hint(l.number,
+               "this is not the header [EnemyNameText] as the plug-in needs it, exactly so and alone "
+               "on its line: " +
+                   why + ". " + effect + ".");
+          walk.nearMissHeader = true;
+        }
+        section = name;
+        skipping = true;
+        continue;
+      }
+      const auto known = KeyValueSections().find(name);
+      if (known == KeyValueSections().end()) {
+        std::string text =
+            "the plug-in reads no section named " + Shown(trimmed) + "; the entries below it are ignored.";
+        std::vector<std::string> names;
+        for (const auto& [lower, kind] : KeyValueSections()) names.push_back(kind.spelt);
+        names.push_back("EnemyNameText");
+        if (const auto nearest = Nearest(Trim(trimmed.substr(1, close - 1)), names))
+          text += " Did you mean [" + *nearest + "]?";
+        else
+          text +=
+              " Its sections are [Main], [EnemyHealthNumbers], [CombatTarget], [LevelDifferenceColor] and "
+              "[EnemyNameText].";
+        hint(l.number, text);
+        section = name;
+        skipping = true;
+        continue;
+      }
+      const auto seen = firstHeader.find(name);
+      if (seen != firstHeader.end()) {
+        hint(l.number, "a second [" + known->second.spelt + "] section; the plug-in reads only the first one (" +
+                           LineName(seen->second) + ") and ignores the entries below this header.");
+        skipping = true;
+      } else {
+        firstHeader.emplace(name, l.number);
+        skipping = false;
+      }
+      section = name;
+      continue;
+    }
+
+    if (skipping || KeyValueSections().count(section) == 0) continue;
+
+    // The entry as the profile reader delivers it: blanks around key and value dropped.
+    Entry entry{l.number, std::string(trimmed), std::string(trimmed), std::string(), false};
+    const std::size_t equals = trimmed.find('=');
+    if (equals != std::string_view::npos) {
+      entry.key = std::string(Trim(trimmed.substr(0, equals)));
+      entry.value = std::string(Trim(trimmed.substr(equals + 1)));
+      entry.text = entry.key + "=" + entry.value;
+      entry.hasEquals = true;
+    }
+    walk.sections[section].push_back(entry);
+  }
+  return walk;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The walk over a settings file's lines the way the plug-in's two readers go
+// through it: the profile reader for the key/value sections (header names in
+// any case, blanks trimmed, Unicode files in the ANSI code page) and the
+// byte-exact pass that looks for "[EnemyNameText]" and the template after it.
+// The walk gives each section's entries with their lines, and hints about the
+// headers themselves.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preview_hints.h"
+
+struct SectionKind {
+  std::string spelt;              // as the file should spell it
+  std::vector<std::string> keys;  // its keys, as the shipped file spells them
+};
+
+// The key/value sections, by lower-cased name.
+const std::map<std::string, SectionKind>& KeyValueSections();
+
+// One text the profile reader delivers for a section, with its line.
+struct Entry {
+  int line;
+  std::string text;   // key=value with the blanks trimmed, or the line
+  std::string key;    // trimmed, as written
+  std::string value;  // trimmed
+  bool hasEquals;
+};
+
+struct FileWalk {
+  // The line of the exact "[EnemyNameText]" header and of the template after
+  // it, 0 if there is none.
+  int templateHeader = 0;
+  int templateLine = 0;
+  std::string_view templateText;  // from its first non-blank byte, into the file's bytes
+  // A header that is "[EnemyNameText]" in the profile reader's eyes but not
+  // the template reader's (letter case, blanks, a byte-order mark).
+  bool nearMissHeader = false;
+  // The entries each first key/value section delivers, in file order, by
+  // lower-cased section name.
+  std::map<std::string, std::vector<Entry>> sections;
+};
+
+// `utf16`: the file begins with a UTF-16 byte-order mark, so the template
+// reader finds nothing in it.
+FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::vector<PreviewHint>& hints);
