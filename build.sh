@@ -25,7 +25,9 @@ data=dist/Data
 echo "== laying out $data"
 rm -rf "$data" dist/tools
 mkdir -p "$data/SKSE/Plugins" "$data/Interface/Exported" dist/tools
-cp "$win/src/plugin/Orrivane.dll" "$data/SKSE/Plugins/"
+# The build's binaries are the shipped ones: no symbol table, no DWARF. The
+# plug-in's PDB lies beside it, where crash loggers look for it.
+cp "$win/src/plugin/Orrivane.dll" "$win/src/plugin/Orrivane.pdb" "$data/SKSE/Plugins/"
 cp packaging/Orrivane.ini "$data/SKSE/Plugins/"
 cp "$win/tools/preview/OrrivanePreview.exe" "$data/SKSE/Plugins/"
 # The game's own HUD lives in Interface/Exported, HUD replacers put theirs in
@@ -35,8 +37,6 @@ cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/Exported/"
 cp packaging/README-player.md "$data/Orrivane-README.md"
 cp packaging/Orrivane-README.png "$data/"
 cp "$native/tools/preview/orrivane-preview" dist/tools/
-# Players get the binaries without their symbol tables (the build folder keeps them).
-x86_64-w64-mingw32-strip "$data/SKSE/Plugins/Orrivane.dll" "$data/SKSE/Plugins/OrrivanePreview.exe"
 
 archive=dist/Orrivane-$version.zip
 rm -f "$archive"

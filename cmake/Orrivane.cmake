@@ -48,6 +48,12 @@ function(orrivane_version_resource target description)
 endfunction()
 
 if(WIN32)
+  # A build folder keeps the compiler it was first configured with, whatever
+  # the toolchain file says later.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "${CMAKE_BINARY_DIR} was configured with ${CMAKE_CXX_COMPILER}; the Windows build is "
+      "clang's now (cmake/mingw-w64-clang.cmake): configure it afresh, e.g. cmake --preset windows --fresh")
+  endif()
   # One self-contained binary: libstdc++, libgcc and winpthread inside.
   add_link_options(-static -static-libgcc -static-libstdc++)
   # GoogleTest from Debian's sources, built with the cross compiler.
@@ -58,6 +64,21 @@ if(WIN32)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   endif()
   set(ORRIVANE_GTEST gtest gtest_main)
+
+  # orrivane_shipped_binary(TARGET)
+  # A binary that players get (the plug-in DLL, the preview): a PDB beside it
+  # (<name>.pdb), which crash loggers and debuggers on Windows read, named in
+  # the binary's debug directory by its file name alone, so that it is found
+  # beside the binary on any machine. The binary keeps no symbol table and no
+  # DWARF (the MinGW-w64 runtime's libraries bring some): the PDB has them.
+  # The build's binary is the one that ships.
+  find_program(ORRIVANE_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy REQUIRED)
+  function(orrivane_shipped_binary target)
+    target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB%)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${ORRIVANE_OBJCOPY} --strip-all $<TARGET_FILE:${target}>
+      VERBATIM)
+  endfunction()
 
   # One Wine prefix per build folder and one wineserver per test run.
   set(ORRIVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)

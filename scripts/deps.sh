@@ -7,16 +7,17 @@
 set -euo pipefail
 browser=false
 [ "${1:-}" = "--browser" ] && browser=true
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+packages=(cmake ninja-build g++ clang lld llvm libclang-rt-14-dev clang-format
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           wine64 googletest libgtest-dev libbenchmark-dev zip unzip xxd)
 # The commands those packages promise, as the scripts and tests call them;
 # "a|b" is one command found under either name (Debian's wine64 keeps its
 # programs in /usr/lib/wine unless the wine package links them into PATH).
 commands=(cmake ctest ninja g++ clang clang++ clang-format
+          ld.lld "llvm-objcopy-14|llvm-objcopy"   # the Windows build's linker; its strip of the shipped binaries
           x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix
           x86_64-w64-mingw32-gcc   # windres preprocesses the version resources with it
-          x86_64-w64-mingw32-objdump x86_64-w64-mingw32-strip x86_64-w64-mingw32-windres
+          x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
           "wine64|/usr/lib/wine/wine64|wine" "wineserver|/usr/lib/wine/wineserver64|/usr/lib/wine/wineserver"
           zip xxd)
 missing=()

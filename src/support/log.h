@@ -9,7 +9,10 @@
 // The plug-in's log lines are fixed text: players, their tools and the tests
 // read them. Each place that writes some is marked "Fixed text"; reword none.
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__clang__)
+// clang checks printf formats by the target's C runtime: the Microsoft rules.
+#define ORRIVANE_LOG_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#elif defined(_WIN32)
 #define ORRIVANE_LOG_FORMAT(f, a) __attribute__((format(ms_printf, f, a)))
 #else
 #define ORRIVANE_LOG_FORMAT(f, a)

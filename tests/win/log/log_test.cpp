@@ -136,7 +136,7 @@ TEST_F(LogFile, LinesFromTwoThreadsAtOnceStayWhole) {
   const std::string a(300, 'a'), b(300, 'b');
   CapturedStdout out;
   OpenLog();
-  const auto writer = [kLines](const std::string* text) {
+  const auto writer = [](const std::string* text) {
     for (int i = 0; i < kLines; ++i) LogMessage("%s %d", text->c_str(), i);
   };
   std::thread first(writer, &a), second(writer, &b);
