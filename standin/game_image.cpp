@@ -1,7 +1,7 @@
 // The game's image: a zeroed region of this program's image that covers every
 // offset the catalogue uses, with jumps to the game side's entries at the
-// functions' offsets, the globals' values and the routines around the four
-// hook sites.
+// functions' offsets, the globals' values and the routines around the hook
+// sites (msvc/game_table.h).
 #include <windows.h>
 
 #include <cstdio>
@@ -47,28 +47,33 @@ void WriteSiteRoutine(std::uintptr_t site, void* callee) {
   std::memcpy(p + 5, &d32, 4);
 }
 
-std::uintptr_t SiteOffset(Site s) {
-  switch (s) {
-    case Site::A: return off::SiteA;
-    case Site::B: return off::SiteB;
-    case Site::C: return off::SiteC;
-    case Site::D: return off::SiteD;
-  }
-  return 0;
-}
-std::uintptr_t OriginalCallee(Site s) {
-  switch (s) {
-    case Site::A:
-    case Site::B: return reinterpret_cast<std::uintptr_t>(entries.enemyBarName);
-    case Site::C: return base + off::SiteCCallee;
-    case Site::D: return base + off::ResolveRefHandle;
-  }
-  return 0;
-}
-const char* SiteName(Site s) {
-  static const char* const names[] = {"A", "B", "C", "D"};
-  return names[static_cast<int>(s)];
-}
+// Where the game's call at a function leads: the jump at its offset, or the
+// entry itself for a function the image holds no jump for.
+#define STANDIN_CALL_TARGET_IN_IMAGE(name, ...) \
+  [[maybe_unused]] std::uintptr_t CallTargetOf##name() { return base + off::name; }
+#define STANDIN_CALL_TARGET_ELSEWHERE(name, ...) \
+  [[maybe_unused]] std::uintptr_t CallTargetOf##name() { return reinterpret_cast<std::uintptr_t>(entries.name); }
+STANDIN_IMAGE_FUNCTIONS(STANDIN_CALL_TARGET_IN_IMAGE)
+STANDIN_OTHER_FUNCTIONS(STANDIN_CALL_TARGET_ELSEWHERE)
+#undef STANDIN_CALL_TARGET_IN_IMAGE
+#undef STANDIN_CALL_TARGET_ELSEWHERE
+
+// The hook sites, in the order of Site's enumerators.
+struct SiteRow {
+  const char* name;
+  std::uintptr_t offset;
+  std::uintptr_t (*callee)();  // the game's own callee
+  const char* routine;         // the routine's name in fault lines
+};
+constexpr SiteRow kSiteRows[] = {
+#define STANDIN_SITE_ROW(letter, offset, callee, routine) {#letter, offset, &CallTargetOf##callee, routine},
+    STANDIN_HOOK_SITES(STANDIN_SITE_ROW)
+#undef STANDIN_SITE_ROW
+};
+const SiteRow& RowOf(Site s) { return kSiteRows[static_cast<std::size_t>(s)]; }
+
+std::uintptr_t OriginalCallee(Site s) { return RowOf(s).callee(); }
+const char* SiteName(Site s) { return RowOf(s).name; }
 
 // The game side's compiler decided the layouts; they must be the catalogue's.
 void CheckLayout() {
@@ -137,20 +142,11 @@ void InitGame() {
   standin_msvc_GameLayout(&layout);
   CheckLayout();
 
-  WriteJump(off::ResolveRefHandle, entries.resolveRefHandle);
-  WriteJump(off::RefDisplayName, entries.refDisplayName);
-  WriteJump(off::RemoveMenuEventSink, entries.removeMenuEventSink);
-  WriteJump(off::AddMenuEventSink, entries.addMenuEventSink);
-  WriteJump(off::ActorLevel, entries.actorLevel);
-  WriteJump(off::HashInternedString, entries.hashInternedString);
-  WriteJump(off::MakeInternedString, entries.makeInternedString);
-  WriteJump(off::IsMenuOpen, entries.isMenuOpen);
-  WriteJump(off::UIValueAddRef, entries.uiValueAddRef);
-  WriteJump(off::UIValueRelease, entries.uiValueRelease);
-  WriteJump(off::SiteCCallee, entries.siteCCallee);
-  WriteJump(off::CastToActor, entries.castToActor);
-  for (Site s : {Site::A, Site::B, Site::C, Site::D}) {
-    WriteSiteRoutine(SiteOffset(s), reinterpret_cast<void*>(OriginalCallee(s)));
+#define STANDIN_WRITE_JUMP(name, ...) WriteJump(off::name, entries.name);
+  STANDIN_IMAGE_FUNCTIONS(STANDIN_WRITE_JUMP)
+#undef STANDIN_WRITE_JUMP
+  for (const SiteRow& site : kSiteRows) {
+    WriteSiteRoutine(site.offset, reinterpret_cast<void*>(site.callee()));
   }
   std::memcpy(At(off::RefTypeDescriptor), ".?AVTESObjectREFR@@", 20);
   std::memcpy(At(off::ActorTypeDescriptor), ".?AVActor@@", 12);
@@ -163,7 +159,9 @@ void InitGame() {
 
 std::uintptr_t ImageBase() { return base; }
 
+std::uintptr_t SiteOffset(Site site) { return RowOf(site).offset; }
 void* SiteRoutine(Site site) { return At(SiteOffset(site) - 4); }
+const char* SiteRoutineName(Site site) { return RowOf(site).routine; }
 
 SiteState InspectSite(Site site) {
   SiteState s{};

@@ -14,18 +14,9 @@ namespace standin {
 // ---------------------------------------------------------------- offsets
 namespace off {
 // functions (each gets a 14-byte absolute jump to the game side's entry)
-constexpr std::uintptr_t ResolveRefHandle = 0x1328A0;
-constexpr std::uintptr_t RefDisplayName = 0x2961F0;
-constexpr std::uintptr_t RemoveMenuEventSink = 0x423B70;
-constexpr std::uintptr_t AddMenuEventSink = 0x56B600;
-constexpr std::uintptr_t ActorLevel = 0x5D62E0;
-constexpr std::uintptr_t HashInternedString = 0xC06570;
-constexpr std::uintptr_t MakeInternedString = 0xC28BF0;
-constexpr std::uintptr_t IsMenuOpen = 0xEBE150;
-constexpr std::uintptr_t UIValueAddRef = 0xECB080;
-constexpr std::uintptr_t UIValueRelease = 0xECB0E0;
-constexpr std::uintptr_t SiteCCallee = 0xECCCF0;
-constexpr std::uintptr_t CastToActor = 0x134BDB0;
+#define STANDIN_FUNCTION_OFFSET(name, side, kind, text, offset) constexpr std::uintptr_t name = offset;
+STANDIN_IMAGE_FUNCTIONS(STANDIN_FUNCTION_OFFSET)
+#undef STANDIN_FUNCTION_OFFSET
 // data
 constexpr std::uintptr_t RefTypeDescriptor = 0x1E13798;
 constexpr std::uintptr_t ActorTypeDescriptor = 0x1E14AD8;
@@ -34,10 +25,9 @@ constexpr std::uintptr_t MenuRegistry = 0x1EBEB20;
 constexpr std::uintptr_t UIStringTable = 0x1EC0A78;
 constexpr std::uintptr_t PlayerRef = 0x2F26EF8;
 // call sites of the HUD's enemy-bar code
-constexpr std::uintptr_t SiteD = 0x882564;
-constexpr std::uintptr_t SiteA = 0x88273B;
-constexpr std::uintptr_t SiteB = 0x882781;
-constexpr std::uintptr_t SiteC = 0x8827F1;
+#define STANDIN_SITE_OFFSET(letter, offset, callee, routine) constexpr std::uintptr_t Site##letter = offset;
+STANDIN_HOOK_SITES(STANDIN_SITE_OFFSET)
+#undef STANDIN_SITE_OFFSET
 // the region the catalogue can touch
 constexpr std::uintptr_t RegionBegin = 0x130000;
 constexpr std::uintptr_t RegionEnd = 0x2F27000;
@@ -74,7 +64,8 @@ T* At(std::uintptr_t offset) {
 void WritePointer(std::uintptr_t offset, const void* value);
 const StandinGameEntries& Entries();
 const StandinGameLayout& Layout();
-void* SiteRoutine(Site site);  // the game's routine around the site's call
+void* SiteRoutine(Site site);            // the game's routine around the site's call
+const char* SiteRoutineName(Site site);  // its name in fault lines
 
 // ---------------------------------------------------------------- references
 // The stand-in's record of one game object: storage for the game side's

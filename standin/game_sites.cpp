@@ -1,4 +1,4 @@
-// The HUD's enemy bar through the four hook sites: the game's routines around
+// The HUD's enemy bar through its hook sites: the game's routines around
 // them are called the way the game calls them, with the checked call.
 #include <string>
 #include <vector>
@@ -15,21 +15,21 @@ std::uint64_t siteCResult = 0x5EC0C0DE5EC0C0DEull;
 
 const char* CallSiteA(GameObject& enemy) {
   SyncObjects();
-  return standin_msvc_CallNameSite(SiteRoutine(Site::A), enemy.address);
+  return standin_msvc_CallNameSite(SiteRoutineName(Site::A), SiteRoutine(Site::A), enemy.address);
 }
 const char* CallSiteB(GameObject& enemy) {
   SyncObjects();
-  return standin_msvc_CallNameSite(SiteRoutine(Site::B), enemy.address);
+  return standin_msvc_CallNameSite(SiteRoutineName(Site::B), SiteRoutine(Site::B), enemy.address);
 }
 std::uint64_t CallSiteC(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool flag) {
   SyncObjects();
-  return standin_msvc_CallSiteC(SiteRoutine(Site::C), a, b, c, flag ? 1 : 0);
+  return standin_msvc_CallSiteC(SiteRoutineName(Site::C), SiteRoutine(Site::C), a, b, c, flag ? 1 : 0);
 }
 LookupResult CallSiteD(std::uint32_t handle) {
   SyncObjects();
   std::uint32_t h = handle;
   void* slot = nullptr;
-  const bool found = standin_msvc_CallSiteD(SiteRoutine(Site::D), &h, &slot) != 0;
+  const bool found = standin_msvc_CallSiteD(SiteRoutineName(Site::D), SiteRoutine(Site::D), &h, &slot) != 0;
   LookupResult r{found, nullptr};
   if (slot != nullptr) {
     RefBlock* b = BlockOf(slot, "site D's slot");

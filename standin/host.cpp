@@ -125,14 +125,14 @@ bool Query() {
   LoadPluginDll();
   const StandinGameEntries& host = Entries();
   messaging = MessagingRecord{setup.messagingVersion,
-                              HostEntry<decltype(MessagingRecord::AddListener)>(host.addListener), nullptr};
-  tasks = TaskRecord{setup.taskVersion, nullptr, HostEntry<decltype(TaskRecord::QueueUITask)>(host.queueUITask)};
+                              HostEntry<decltype(MessagingRecord::AddListener)>(host.AddListener), nullptr};
+  tasks = TaskRecord{setup.taskVersion, nullptr, HostEntry<decltype(TaskRecord::QueueUITask)>(host.QueueUITask)};
   QueryRecord q{0x02000110,
                 setup.runtimeVersion,
                 0,
                 setup.editor,
-                HostEntry<decltype(QueryRecord::LookupInterface)>(host.lookupInterface),
-                HostEntry<decltype(QueryRecord::ObtainPluginHandle)>(host.obtainPluginHandle)};
+                HostEntry<decltype(QueryRecord::LookupInterface)>(host.LookupInterface),
+                HostEntry<decltype(QueryRecord::ObtainPluginHandle)>(host.ObtainPluginHandle)};
   InfoRecord record;
   std::memset(&record, 0xCD, sizeof record);
   Say("host", "SKSEPlugin_Query: runtime %08X, editor %u, messaging %s, task %s", setup.runtimeVersion, setup.editor,

@@ -1,16 +1,17 @@
 #pragma once
 // The stand-in: this program is the game executable and the SKSE host for the
 // plug-in DLL. Scenarios (tests/standin/*.cpp) drive it through this header.
-// Its own table of game offsets and object layouts lives in game_internal.h;
-// it never includes the plug-in's headers, so it checks the plug-in's
-// catalogue. What the plug-in meets of the game and the host is MSVC-ABI code
-// (msvc/, see README.md).
+// Its own table of the game's functions and hook sites is msvc/game_table.h,
+// of the globals and object layouts game_internal.h; it never includes the plug-in's headers, so it checks the
+// plug-in's catalogue. What the plug-in meets of the game and the host is MSVC-ABI code (msvc/, see README.md).
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "msvc/game_table.h"
 
 namespace standin {
 
@@ -143,8 +144,18 @@ GameObject& CreatePlayer(std::uint16_t level);      // also sets PlayerRef
 std::uint32_t InvalidHandle();                      // value of the InvalidRefHandle global
 void SetPlayerRefNull();
 
-// The HUD's enemy bar, through the four hook sites.
-enum class Site { A, B, C, D };
+// The HUD's enemy bar, through its hook sites (msvc/game_table.h).
+enum class Site {
+#define STANDIN_SITE_ENUMERATOR(letter, ...) letter,
+  STANDIN_HOOK_SITES(STANDIN_SITE_ENUMERATOR)
+#undef STANDIN_SITE_ENUMERATOR
+};
+// Every site, in the table's order.
+inline constexpr Site kAllSites[] = {
+#define STANDIN_SITE_LIST(letter, ...) Site::letter,
+    STANDIN_HOOK_SITES(STANDIN_SITE_LIST)
+#undef STANDIN_SITE_LIST
+};
 const char* CallSiteA(GameObject& enemy);  // name, plain
 const char* CallSiteB(GameObject& enemy);  // name, markup
 std::uint64_t CallSiteC(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool flag);
@@ -169,6 +180,7 @@ struct SiteState {
 SiteState InspectSite(Site site);
 void PrintSite(Site site);
 std::uintptr_t ImageBase();
+std::uintptr_t SiteOffset(Site site);  // of the site's call, from the image base
 
 struct SiteCCall {
   std::uint64_t a, b, c;

@@ -12,31 +12,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "game_table.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 // ---------------------------------------------------------------- MSVC side
-// Entry points of the game's and the host's functions: the targets of the
-// jumps written into the game image and of the host records' pointers.
+// Entry points of the game's and the host's functions (game_table.h): the
+// targets of the jumps written into the game image, of the host records'
+// pointers and of the sites' calls.
 struct StandinGameEntries {
-  void* resolveRefHandle;
-  void* refDisplayName;
-  void* removeMenuEventSink;
-  void* addMenuEventSink;
-  void* actorLevel;
-  void* hashInternedString;
-  void* makeInternedString;
-  void* isMenuOpen;
-  void* uiValueAddRef;
-  void* uiValueRelease;
-  void* siteCCallee;
-  void* castToActor;
-  void* enemyBarName;  // the game's own callee of sites A and B
-  void* lookupInterface;
-  void* obtainPluginHandle;
-  void* addListener;
-  void* queueUITask;
+#define STANDIN_ENTRY_FIELD(Name, ...) void* Name;
+  STANDIN_GAME_FUNCTIONS(STANDIN_ENTRY_FIELD)
+#undef STANDIN_ENTRY_FIELD
 };
 void standin_msvc_GameEntries(struct StandinGameEntries* out);
 
@@ -78,10 +67,11 @@ void standin_msvc_ReleaseRef(void* ref);
 // The game's and the host's calls into the plug-in. Each goes through the
 // checked call: garbage in every volatile register and the home area,
 // sentinels in every non-volatile one; a change there or a moved stack
-// pointer is a fault naming the register.
-const char* standin_msvc_CallNameSite(void* routine, void* enemy);
-uint64_t standin_msvc_CallSiteC(void* routine, uint64_t a, uint64_t b, uint64_t c, int flag);
-int standin_msvc_CallSiteD(void* routine, uint32_t* handle, void** slot);  // the game reads AL only
+// pointer is a fault naming the register (and `who`, a site's routine as
+// game_table.h names it).
+const char* standin_msvc_CallNameSite(const char* who, void* routine, void* enemy);
+uint64_t standin_msvc_CallSiteC(const char* who, void* routine, uint64_t a, uint64_t b, uint64_t c, int flag);
+int standin_msvc_CallSiteD(const char* who, void* routine, uint32_t* handle, void** slot);  // the game reads AL only
 uint32_t standin_msvc_SendMenuEvent(void* sink, const void* event, void* source);
 void* standin_msvc_DestroySink(void* sink, int alsoFree);
 void standin_msvc_ExecuteUITask(void* task);

@@ -248,27 +248,9 @@ const char* GameFunctionName(const void* implementation) {
     const char* name;
   };
   const Named functions[] = {
-      {reinterpret_cast<const void*>(&standin_game_ResolveRefHandle), "ResolveRefHandle"},
-      {reinterpret_cast<const void*>(&standin_game_RefDisplayName), "RefDisplayName"},
-      {reinterpret_cast<const void*>(&standin_game_ActorLevel), "ActorLevel"},
-      {reinterpret_cast<const void*>(&standin_game_CastToActor), "CastToActor"},
-      {reinterpret_cast<const void*>(&standin_game_ActorHealth), "actor-value entry 1"},
-      {reinterpret_cast<const void*>(&standin_game_ActorSecondFigure), "actor-value entry 2"},
-      {reinterpret_cast<const void*>(&standin_game_FreeReference), "the reference free entry"},
-      {reinterpret_cast<const void*>(&standin_game_AddMenuEventSink), "AddMenuEventSink"},
-      {reinterpret_cast<const void*>(&standin_game_RemoveMenuEventSink), "RemoveMenuEventSink"},
-      {reinterpret_cast<const void*>(&standin_game_IsMenuOpen), "IsMenuOpen"},
-      {reinterpret_cast<const void*>(&standin_game_MakeInternedString), "MakeInternedString"},
-      {reinterpret_cast<const void*>(&standin_game_HashInternedString), "HashInternedString"},
-      {reinterpret_cast<const void*>(&standin_game_UIValueAddRef), "UIValueAddRef"},
-      {reinterpret_cast<const void*>(&standin_game_UIValueRelease), "UIValueRelease"},
-      {reinterpret_cast<const void*>(&standin_game_SiteCCallee), "SiteCCallee"},
-      {reinterpret_cast<const void*>(&standin_game_EnemyBarName), "the enemy bar's name function"},
-      {reinterpret_cast<const void*>(&standin_game_MovieInvoke), "MovieInvoke"},
-      {reinterpret_cast<const void*>(&standin_host_LookupInterface), "LookupInterface"},
-      {reinterpret_cast<const void*>(&standin_host_ObtainPluginHandle), "ObtainPluginHandle"},
-      {reinterpret_cast<const void*>(&standin_host_AddListener), "AddListener"},
-      {reinterpret_cast<const void*>(&standin_host_QueueUITask), "QueueUITask"},
+#define GAME_FUNCTION_NAME(name, side, kind, text, ...) {reinterpret_cast<const void*>(&standin_##side##_##name), text},
+      STANDIN_GAME_FUNCTIONS(GAME_FUNCTION_NAME)
+#undef GAME_FUNCTION_NAME
   };
   for (const Named& f : functions) {
     if (f.implementation == implementation) return f.name;
@@ -345,16 +327,16 @@ void standin_TaskDiscard(host::UIDelegate_v1* task) { task->Discard(); }
 
 extern "C" {
 
-const char* standin_msvc_CallNameSite(void* routine, void* enemy) {
-  return reinterpret_cast<const char*>(CheckedCall("enemy bar name routine", routine, enemy).rax);
+const char* standin_msvc_CallNameSite(const char* who, void* routine, void* enemy) {
+  return reinterpret_cast<const char*>(CheckedCall(who, routine, enemy).rax);
 }
 
-uint64_t standin_msvc_CallSiteC(void* routine, uint64_t a, uint64_t b, uint64_t c, int flag) {
-  return CheckedCall("enemy bar text routine", routine, a, b, c, Arg::Narrow(flag != 0, 1)).rax;
+uint64_t standin_msvc_CallSiteC(const char* who, void* routine, uint64_t a, uint64_t b, uint64_t c, int flag) {
+  return CheckedCall(who, routine, a, b, c, Arg::Narrow(flag != 0, 1)).rax;
 }
 
-int standin_msvc_CallSiteD(void* routine, uint32_t* handle, void** slot) {
-  return static_cast<uint8_t>(CheckedCall("enemy lookup routine", routine, handle, slot).rax) != 0;
+int standin_msvc_CallSiteD(const char* who, void* routine, uint32_t* handle, void** slot) {
+  return static_cast<uint8_t>(CheckedCall(who, routine, handle, slot).rax) != 0;
 }
 
 uint32_t standin_msvc_SendMenuEvent(void* sink, const void* event, void* source) {

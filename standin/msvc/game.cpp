@@ -122,56 +122,45 @@ alignas(16) extern const uint64_t standin_garbageXmm[14] = {
 }
 
 // An entry: a naked function whose first instruction is labelled
-// standin_entry_<name>, handing the call to standin_game_<name> or
-// standin_host_<name> through the tail of its result's kind.
-#define GAME_ENTRY(kind, side, name)                                                 \
-  asm(".intel_syntax noprefix\n.globl standin_entry_" #name "\nstandin_entry_" #name \
-      ":\n\tlea rax, [rip + standin_" #side "_" #name "]\n\tjmp standin_GameReturn" #kind "\n.att_syntax")
+// standin_entry_<name> and jumps to its stub. A stub, one per row of
+// game_table.h, hands the call to standin_game_<name> or standin_host_<name>
+// through the tail of its result's kind. An entry without a row, or a row
+// without an entry, is an undefined symbol at link time.
+#define GAME_ENTRY(name)                                                                                            \
+  asm(".intel_syntax noprefix\n.globl standin_entry_" #name "\nstandin_entry_" #name ":\n\tjmp standin_stub_" #name \
+      "\n.att_syntax")
+#define GAME_STUB(name, side, kind, ...)                                                                   \
+  asm(".intel_syntax noprefix\n.text\nstandin_stub_" #name ":\n\tlea rax, [rip + standin_" #side "_" #name \
+      "]\n\tjmp standin_GameReturn" #kind "\n.att_syntax");
+STANDIN_GAME_FUNCTIONS(GAME_STUB)
+#undef GAME_STUB
 
 extern "C" {
-void standin_entry_ResolveRefHandle();
-void standin_entry_RefDisplayName();
-void standin_entry_RemoveMenuEventSink();
-void standin_entry_AddMenuEventSink();
-void standin_entry_ActorLevel();
-void standin_entry_HashInternedString();
-void standin_entry_MakeInternedString();
-void standin_entry_IsMenuOpen();
-void standin_entry_UIValueAddRef();
-void standin_entry_UIValueRelease();
-void standin_entry_SiteCCallee();
-void standin_entry_CastToActor();
-void standin_entry_EnemyBarName();
-void standin_entry_ActorHealth();
-void standin_entry_ActorSecondFigure();
-void standin_entry_FreeReference();
-void standin_entry_MovieInvoke();
-void standin_entry_LookupInterface();
-void standin_entry_ObtainPluginHandle();
-void standin_entry_AddListener();
-void standin_entry_QueueUITask();
+#define GAME_ENTRY_DECLARATION(name, ...) void standin_entry_##name();
+STANDIN_GAME_FUNCTIONS(GAME_ENTRY_DECLARATION)
+#undef GAME_ENTRY_DECLARATION
 }
 
 namespace game {
 
 #define NAKED __attribute__((naked))
-NAKED bool ResolveRefHandle(uint32_t*, GameRef**) { GAME_ENTRY(Bool, game, ResolveRefHandle); }
-NAKED const char* GameRef::DisplayName() { GAME_ENTRY(U64, game, RefDisplayName); }
-NAKED uint16_t GameActor::Level() { GAME_ENTRY(U16, game, ActorLevel); }
-NAKED void* CastToActor(void*, int32_t, void*, void*, int32_t) { GAME_ENTRY(U64, game, CastToActor); }
-NAKED float ActorValueOwner::GetActorValue(uint32_t) { GAME_ENTRY(Float, game, ActorHealth); }
-NAKED float ActorValueOwner::GetPermanentActorValue(uint32_t) { GAME_ENTRY(Float, game, ActorSecondFigure); }
-NAKED void HandleRefObject::DeleteThis() { GAME_ENTRY(Void, game, FreeReference); }
-NAKED void MenuEventSource::AddEventSink(MenuEventSink*) { GAME_ENTRY(Void, game, AddMenuEventSink); }
-NAKED void MenuEventSource::RemoveEventSink(MenuEventSink*) { GAME_ENTRY(Void, game, RemoveMenuEventSink); }
-NAKED bool MenuRegistry::IsMenuOpen(const InternedString&) { GAME_ENTRY(Bool, game, IsMenuOpen); }
-NAKED InternedString* InternedString::Construct(const char*) { GAME_ENTRY(U64, game, MakeInternedString); }
-NAKED uint32_t* HashInternedString(uint32_t*, const char*) { GAME_ENTRY(U64, game, HashInternedString); }
-NAKED void UIValueObjectInterface::AddRef(UIValue*, uint64_t) { GAME_ENTRY(Void, game, UIValueAddRef); }
-NAKED void UIValueObjectInterface::Release(UIValue*, uint64_t) { GAME_ENTRY(Void, game, UIValueRelease); }
-NAKED bool MovieView::Invoke(const char*, UIValue*, const UIValue*, uint32_t) { GAME_ENTRY(Bool, game, MovieInvoke); }
-NAKED uint64_t SiteCCallee(uint64_t, uint64_t, uint64_t, bool) { GAME_ENTRY(U64, game, SiteCCallee); }
-NAKED const char* EnemyBarName(GameActor*) { GAME_ENTRY(U64, game, EnemyBarName); }
+NAKED bool ResolveRefHandle(uint32_t*, GameRef**) { GAME_ENTRY(ResolveRefHandle); }
+NAKED const char* GameRef::DisplayName() { GAME_ENTRY(RefDisplayName); }
+NAKED uint16_t GameActor::Level() { GAME_ENTRY(ActorLevel); }
+NAKED void* CastToActor(void*, int32_t, void*, void*, int32_t) { GAME_ENTRY(CastToActor); }
+NAKED float ActorValueOwner::GetActorValue(uint32_t) { GAME_ENTRY(ActorHealth); }
+NAKED float ActorValueOwner::GetPermanentActorValue(uint32_t) { GAME_ENTRY(ActorSecondFigure); }
+NAKED void HandleRefObject::DeleteThis() { GAME_ENTRY(FreeReference); }
+NAKED void MenuEventSource::AddEventSink(MenuEventSink*) { GAME_ENTRY(AddMenuEventSink); }
+NAKED void MenuEventSource::RemoveEventSink(MenuEventSink*) { GAME_ENTRY(RemoveMenuEventSink); }
+NAKED bool MenuRegistry::IsMenuOpen(const InternedString&) { GAME_ENTRY(IsMenuOpen); }
+NAKED InternedString* InternedString::Construct(const char*) { GAME_ENTRY(MakeInternedString); }
+NAKED uint32_t* HashInternedString(uint32_t*, const char*) { GAME_ENTRY(HashInternedString); }
+NAKED void UIValueObjectInterface::AddRef(UIValue*, uint64_t) { GAME_ENTRY(UIValueAddRef); }
+NAKED void UIValueObjectInterface::Release(UIValue*, uint64_t) { GAME_ENTRY(UIValueRelease); }
+NAKED bool MovieView::Invoke(const char*, UIValue*, const UIValue*, uint32_t) { GAME_ENTRY(MovieInvoke); }
+NAKED uint64_t SiteCCallee(uint64_t, uint64_t, uint64_t, bool) { GAME_ENTRY(SiteCCallee); }
+NAKED const char* EnemyBarName(GameActor*) { GAME_ENTRY(EnemyBarName); }
 
 // Destructors are table entry 0; the plug-in never destroys the game's objects.
 #define GAME_DESTRUCTOR(cls, table) \
@@ -247,10 +236,10 @@ GAME_UNEXPECTED(MenuRegistry, "menu registry", 07)
 }  // namespace game
 
 namespace host {
-NAKED void* LookupInterface(uint32_t) { GAME_ENTRY(U64, host, LookupInterface); }
-NAKED uint32_t ObtainPluginHandle() { GAME_ENTRY(U32, host, ObtainPluginHandle); }
-NAKED bool AddListener(uint32_t, const char*, void*) { GAME_ENTRY(Bool, host, AddListener); }
-NAKED void QueueUITask(UIDelegate_v1*) { GAME_ENTRY(Void, host, QueueUITask); }
+NAKED void* LookupInterface(uint32_t) { GAME_ENTRY(LookupInterface); }
+NAKED uint32_t ObtainPluginHandle() { GAME_ENTRY(ObtainPluginHandle); }
+NAKED bool AddListener(uint32_t, const char*, void*) { GAME_ENTRY(AddListener); }
+NAKED void QueueUITask(UIDelegate_v1*) { GAME_ENTRY(QueueUITask); }
 }  // namespace host
 
 namespace {
@@ -288,23 +277,9 @@ size_t OffsetOf(const T* object, const Member* member) {
 extern "C" {
 
 void standin_msvc_GameEntries(StandinGameEntries* out) {
-  out->resolveRefHandle = reinterpret_cast<void*>(&standin_entry_ResolveRefHandle);
-  out->refDisplayName = reinterpret_cast<void*>(&standin_entry_RefDisplayName);
-  out->removeMenuEventSink = reinterpret_cast<void*>(&standin_entry_RemoveMenuEventSink);
-  out->addMenuEventSink = reinterpret_cast<void*>(&standin_entry_AddMenuEventSink);
-  out->actorLevel = reinterpret_cast<void*>(&standin_entry_ActorLevel);
-  out->hashInternedString = reinterpret_cast<void*>(&standin_entry_HashInternedString);
-  out->makeInternedString = reinterpret_cast<void*>(&standin_entry_MakeInternedString);
-  out->isMenuOpen = reinterpret_cast<void*>(&standin_entry_IsMenuOpen);
-  out->uiValueAddRef = reinterpret_cast<void*>(&standin_entry_UIValueAddRef);
-  out->uiValueRelease = reinterpret_cast<void*>(&standin_entry_UIValueRelease);
-  out->siteCCallee = reinterpret_cast<void*>(&standin_entry_SiteCCallee);
-  out->castToActor = reinterpret_cast<void*>(&standin_entry_CastToActor);
-  out->enemyBarName = reinterpret_cast<void*>(&standin_entry_EnemyBarName);
-  out->lookupInterface = reinterpret_cast<void*>(&standin_entry_LookupInterface);
-  out->obtainPluginHandle = reinterpret_cast<void*>(&standin_entry_ObtainPluginHandle);
-  out->addListener = reinterpret_cast<void*>(&standin_entry_AddListener);
-  out->queueUITask = reinterpret_cast<void*>(&standin_entry_QueueUITask);
+#define GAME_ENTRY_ADDRESS(name, ...) out->name = reinterpret_cast<void*>(&standin_entry_##name);
+  STANDIN_GAME_FUNCTIONS(GAME_ENTRY_ADDRESS)
+#undef GAME_ENTRY_ADDRESS
 }
 
 void standin_msvc_GameLayout(StandinGameLayout* out) {

@@ -225,7 +225,7 @@ STANDIN_SCENARIO(abi_narrow_results_have_garbage_above) {
   const double wide = TableEntry<double (*)(void*, std::uint32_t)>(values, 1)(values, 24);
   CHECK_EQ(Bits(wide) >> 32, 0x7FC0BAD0u);  // the lane beside the float
 
-  const std::uint64_t handleRax = reinterpret_cast<std::uint64_t (*)()>(Entries().obtainPluginHandle)();
+  const std::uint64_t handleRax = reinterpret_cast<std::uint64_t (*)()>(Entries().ObtainPluginHandle)();
   CHECK_EQ(handleRax & 0xFFFFFFFF, 0x2Au);
   CHECK(handleRax >> 32 != 0);
 }

@@ -8,20 +8,16 @@
 #include "neighbour/neighbour.h"
 #include "standin.h"
 
+#include "../shared/actionscript_paths.h"
+#include "../shared/log_lines.h"
+
 using namespace standin;
 
 namespace {
 
-// The sites, as offsets from the image base (the stand-in's own table has them too).
-constexpr std::uintptr_t kSiteA = 0x88273B;
-constexpr std::uintptr_t kSiteB = 0x882781;
-constexpr std::uintptr_t kSiteC = 0x8827F1;
-constexpr std::uintptr_t kSiteD = 0x882564;
 // Spare game code, past the enemy-bar routines, for another patcher's detour.
 constexpr std::uintptr_t kDetour = 0x882900;
 
-const char kSetup[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.Setup";
-const char kUpdateText[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.UpdateText";
 const char kLoadedLine[] = "loaded EnemyHealthNumbers.swf";
 const char kWidgetMissingLine[] =
     "health widget not found in the HUD (no widget in _root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers): "
@@ -29,12 +25,6 @@ const char kWidgetMissingLine[] =
     "HUD mod keeps the enemy bar clip EnemyHealth_mc";
 
 std::uint8_t* Code(std::uintptr_t offset) { return reinterpret_cast<std::uint8_t*>(ImageBase() + offset); }
-
-int CountLines(const std::string& line) {
-  int n = 0;
-  for (const std::string& l : LogLines()) n += l == line;
-  return n;
-}
 
 std::string LastLogLine() {
   const std::vector<std::string> lines = LogLines();
@@ -57,7 +47,8 @@ std::vector<std::string> LinesAfterDump() {
 
 // Another patcher's `jmp rel32` at `site`, to a detour that makes the site's
 // call and jumps back behind it: the game still works through it.
-std::vector<std::uint8_t> JumpToDetour(Site which, std::uintptr_t site) {
+std::vector<std::uint8_t> JumpToDetour(Site which) {
+  const std::uintptr_t site = SiteOffset(which);
   const std::uintptr_t callee = InspectSite(which).callTarget;
   std::uint8_t* detour = Code(kDetour);
   const auto toCallee = static_cast<std::int32_t>(callee - (ImageBase() + kDetour + 5));
@@ -103,7 +94,7 @@ void SetUpWidget(GameObject& enemy) {
   ClearInvokes();
   for (int i = 0; i < 61; ++i) CallSiteD(enemy.handle);
   REQUIRE(!Invokes().empty());
-  CHECK_EQ(Invokes().back().path, std::string(kSetup));
+  CHECK_EQ(Invokes().back().path, std::string(golden::kSetupPath));
   ClearInvokes();
 }
 
@@ -118,7 +109,7 @@ STANDIN_SCENARIO(compat_other_plugin_first) {
   HMODULE neighbour = LoadNeighbour();
   auto redirect = NeighbourExport<NeighbourRedirectFn>(neighbour, "NeighbourRedirect");
   auto calls = NeighbourExport<NeighbourCallsFn>(neighbour, "NeighbourCalls");
-  REQUIRE(redirect(ImageBase() + kSiteC, ImageBase() + kSiteD));
+  REQUIRE(redirect(ImageBase() + SiteOffset(Site::C), ImageBase() + SiteOffset(Site::D)));
   CHECK(!InspectSite(Site::C).original);
   CHECK(!InspectSite(Site::D).original);
   DataReady();
@@ -129,7 +120,7 @@ STANDIN_SCENARIO(compat_other_plugin_first) {
           "enemy name text (html flag) call at +0x8827F1 was already redirected by Neighbour.dll: calls go on to it",
           "enemy lookup (health widget) call at +0x882564 was already redirected by Neighbour.dll: calls go on to "
           "it"}));
-  for (Site s : {Site::A, Site::B, Site::C, Site::D}) {
+  for (Site s : kAllSites) {
     CHECK(InspectSite(s).viaJumpSlot);
     PrintSite(s);
   }
@@ -160,7 +151,7 @@ STANDIN_SCENARIO(compat_other_plugin_first) {
   CHECK_EQ(seen.lookups, 62);
   CHECK_EQ(orc.lookups, 62);
   REQUIRE(Invokes().size() == 1u);
-  CHECK_EQ(Invokes()[0].path, std::string(kUpdateText));
+  CHECK_EQ(Invokes()[0].path, std::string(golden::kUpdateTextPath));
   CHECK_EQ(Invokes()[0].args.size() > 0 ? Invokes()[0].args[0].number : 0.0, 80.0);
   // Sites A and B: the name is Orrivane's (the default template is empty).
   CHECK_EQ(CallSiteA(orc), "");
@@ -175,7 +166,7 @@ STANDIN_SCENARIO(compat_other_plugin_name_replaced) {
   HMODULE neighbour = LoadNeighbour();
   auto redirectName = NeighbourExport<NeighbourRedirectNameFn>(neighbour, "NeighbourRedirectName");
   auto calls = NeighbourExport<NeighbourCallsFn>(neighbour, "NeighbourCalls");
-  REQUIRE(redirectName(ImageBase() + kSiteA));
+  REQUIRE(redirectName(ImageBase() + SiteOffset(Site::A)));
   GameObject& orc = CreateActor("Orc", 12);
   CHECK_EQ(CallSiteA(orc), "Neighbour's name");
   DataReady();
@@ -192,12 +183,12 @@ STANDIN_SCENARIO(compat_other_plugin_name_replaced) {
 STANDIN_SCENARIO(compat_site_holds_a_jump) {
   REQUIRE(Query());
   REQUIRE(Load());
-  const std::vector<std::uint8_t> held = JumpToDetour(Site::B, kSiteB);
+  const std::vector<std::uint8_t> held = JumpToDetour(Site::B);
   DataReady();
 
   CHECK_EQ(LinesAfterDump(), (std::vector<std::string>{"enemy name (markup) call at +0x882781 holds " + Hex(held) +
                                                        ", not a call: left as it is"}));
-  CHECK_EQ(std::vector<std::uint8_t>(Code(kSiteB), Code(kSiteB) + 5), held);
+  CHECK_EQ(std::vector<std::uint8_t>(Code(SiteOffset(Site::B)), Code(SiteOffset(Site::B)) + 5), held);
   const SiteState a = InspectSite(Site::A), c = InspectSite(Site::C), d = InspectSite(Site::D);
   for (const SiteState& s : {a, c, d}) CHECK(s.viaJumpSlot);
   CHECK_EQ(c.callTarget - a.callTarget, std::uintptr_t{14});
@@ -221,14 +212,14 @@ STANDIN_SCENARIO(compat_site_holds_a_jump) {
 STANDIN_SCENARIO(compat_widget_site_holds_a_jump) {
   REQUIRE(Query());
   REQUIRE(Load());
-  const std::vector<std::uint8_t> held = JumpToDetour(Site::D, kSiteD);
+  const std::vector<std::uint8_t> held = JumpToDetour(Site::D);
   DataReady();
 
   CHECK_EQ(LinesAfterDump(),
            (std::vector<std::string>{
                "enemy lookup (health widget) call at +0x882564 holds " + Hex(held) + ", not a call: left as it is",
                "health widget off: its enemy lookup call could not be patched"}));
-  CHECK_EQ(std::vector<std::uint8_t>(Code(kSiteD), Code(kSiteD) + 5), held);
+  CHECK_EQ(std::vector<std::uint8_t>(Code(SiteOffset(Site::D)), Code(SiteOffset(Site::D)) + 5), held);
   CHECK_EQ(RegisteredSinks(), 0);
   for (Site s : {Site::A, Site::B, Site::C}) CHECK(InspectSite(s).viaJumpSlot);
   GameObject& orc = CreateActor("Orc", 12);
@@ -250,11 +241,11 @@ STANDIN_SCENARIO(compat_widget_missing_from_hud) {
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
   SetUpWidget(orc);
-  CHECK_EQ(CountLines(kLoadedLine), 1);
-  CHECK_EQ(CountLines(kWidgetMissingLine), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kWidgetMissingLine), 1);
   CHECK_EQ(LastLogLine(), std::string(kWidgetMissingLine));
   for (int i = 0; i < 100; ++i) CallSiteD(orc.handle);
   CHECK_EQ(Invokes().size(), 100u);  // UpdateText goes on, in case the widget turns up
-  CHECK_EQ(CountLines(kWidgetMissingLine), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kWidgetMissingLine), 1);
   CHECK_EQ(LastLogLine(), std::string(kWidgetMissingLine));
 }

@@ -81,7 +81,7 @@ STANDIN_SCENARIO(query_accepted) {
   CHECK_EQ(LogLines(), Lines{"Orrivane"});
   CHECK_EQ(LookedUpIds(), (Ids{5, 4}));
   CheckInfoFilled();
-  for (Site s : {Site::A, Site::B, Site::C, Site::D}) CHECK(InspectSite(s).original);
+  for (Site s : kAllSites) CHECK(InspectSite(s).original);
 }
 
 // The versions are compared unsigned: the highest ones pass.
@@ -104,7 +104,7 @@ STANDIN_SCENARIO(load_and_messages) {
   // Only the data-ready message (8) is acted on.
   for (std::uint32_t type : {0u, 7u, 9u, 0xFFFFFFFFu}) SendHostMessage(type);
   CHECK_EQ(LogLines(), (Lines{"Orrivane", "Orrivane Loaded"}));
-  for (Site s : {Site::A, Site::B, Site::C, Site::D}) CHECK(InspectSite(s).original);
+  for (Site s : kAllSites) CHECK(InspectSite(s).original);
   CHECK_EQ(RegisteredSinks(), 0);
 }
 
@@ -239,7 +239,7 @@ STANDIN_DEMO_STEP(200, "The host loads the plug-in") {
 STANDIN_DEMO_STEP(300, "The game has loaded its data") {
   Say("demo", "The host tells every plug-in that the game's data is ready; the plug-in patches the HUD code.");
   DataReady();
-  for (Site s : {Site::A, Site::B, Site::C, Site::D}) PrintSite(s);
+  for (Site s : kAllSites) PrintSite(s);
 }
 
 // The stand-in's own game, before any plug-in: the site routines reach their
@@ -266,5 +266,5 @@ STANDIN_SCENARIO(game_unpatched) {
   CHECK_EQ(orc.RefCount(), 1u);
   CHECK_EQ(orc.lookups, 2);
   CHECK_EQ(orc.freed, 0);
-  for (Site s : {Site::A, Site::B, Site::C, Site::D}) CHECK(InspectSite(s).original);
+  for (Site s : kAllSites) CHECK(InspectSite(s).original);
 }

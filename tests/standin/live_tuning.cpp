@@ -9,14 +9,15 @@
 
 #include "standin.h"
 
+#include "../shared/actionscript_paths.h"
+#include "../shared/log_lines.h"
+
 using namespace standin;
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const char kSetup[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.Setup";
-const char kUpdateText[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.UpdateText";
 const char kReadAgain[] = "Orrivane.ini changed: read again";
 const char kGone[] = "Orrivane.ini is gone: keeping the current settings";
 
@@ -74,12 +75,6 @@ void WriteSettings(const std::string& text) {
   FILETIME written{time.LowPart, time.HighPart};
   REQUIRE(SetFileTime(handle, nullptr, nullptr, &written));
   CloseHandle(handle);
-}
-
-int CountLines(const std::string& line) {
-  int n = 0;
-  for (const std::string& l : LogLines()) n += l == line;
-  return n;
 }
 
 // The log lines written since `from` lines were there.
@@ -141,13 +136,13 @@ STANDIN_SCENARIO(live_tuning) {
   OpenMenu("HUD Menu");
   CHECK_EQ(RunUITasks(), 2);
   for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
-  CHECK_EQ(SiteDPaths(orc), (Lines{kUpdateText}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
   // Within the second after the last look at the file, a rewrite is not seen.
   WriteSettings(kRetuned);
   AdvanceClock(999);
-  CHECK_EQ(SiteDPaths(orc), (Lines{kUpdateText}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
   // Once the second has passed, the next site-D call reads the file again and
@@ -155,7 +150,7 @@ STANDIN_SCENARIO(live_tuning) {
   // new template and bands (12 - 10 = 2 lies in the band from -3).
   std::size_t logged = LogLines().size();
   AdvanceClock(1);
-  CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
   REQUIRE(Invokes().size() == 2);
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{-40, 12, 0, 16711680, 200, 45, 100, 16777215}));
   CHECK_EQ(Invokes()[1].args[2].text, std::string(""));
@@ -197,7 +192,7 @@ STANDIN_SCENARIO(live_tuning) {
   logged = LogLines().size();
   WriteSettings("");
   AdvanceClock(1000);
-  CHECK_EQ(SiteDPaths(orc), (Lines{kUpdateText}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Lv.12 Orc");
   CHECK_EQ(LinesSince(logged), Lines{});
 
@@ -209,8 +204,8 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
   CHECK_EQ(LogLines().back(),
            std::string("Main switches changed (Orrivane, DisplayCombatTarget): they take effect at the next start"));
-  CHECK_EQ(CountLines("   DisplayCombatTarget  =  1"), 1);
-  CHECK_EQ(SiteDPaths(orc), (Lines{kUpdateText}));
+  CHECK_EQ(golden::CountLines(LogLines(), "   DisplayCombatTarget  =  1"), 1);
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(Invokes().back().args[2].text, std::string(""));  // the combat target stays off
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
 
@@ -221,14 +216,14 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(LogLines().back(), std::string(kGone));
   AdvanceClock(1000);
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
-  CHECK_EQ(CountLines(kGone), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kGone), 1);
   WriteSettings("[EnemyNameText]\n[${level}] ${name}\n");
   AdvanceClock(1000);
   CHECK_EQ(CallSiteB(orc), "[12] Orc");
-  CHECK_EQ(CountLines(kReadAgain), 3);
+  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 3);
   // That file names no style: the initial ones are back, and the next site-D
   // call says so, though a name hook read the file.
-  CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
 
   // Ten saves within 100 ms, the hooks running between them: one look at the
@@ -244,10 +239,10 @@ STANDIN_SCENARIO(live_tuning) {
   }
   CHECK_EQ(names, (Lines{"[12] Orc", "[12] Orc", "[12] Orc", "[12] Orc", "T4 Orc", "T4 Orc", "T4 Orc", "T4 Orc",
                          "T4 Orc", "T4 Orc"}));
-  CHECK_EQ(CountLines(kReadAgain), 4);
+  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 4);
   AdvanceClock(1000);
   CHECK_EQ(CallSiteA(orc), "T9 Orc");
-  CHECK_EQ(CountLines(kReadAgain), 5);
+  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 5);
 }
 
 // With every switch off no site is patched, and nothing reads the file again.

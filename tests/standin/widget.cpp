@@ -1,27 +1,18 @@
 // The health widget in the stand-in: the menu sink that loads the movie, the
 // UI tasks the host runs, and site D setting the widget up and feeding it.
-#include "standin.h"
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "../shared/actionscript_paths.h"
+#include "../shared/log_lines.h"
+#include "standin.h"
 
 using namespace standin;
 
 namespace {
 
-const char kCreateClip[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.createEmptyMovieClip";
-const char kLoadMovie[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.loadMovie";
-const char kSetup[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.Setup";
-const char kUpdateText[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.UpdateText";
-const char kHideText[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.HideText";
 const char kLoadedLine[] = "loaded EnemyHealthNumbers.swf";
-
-int CountLines(const std::string& line) {
-  int n = 0;
-  for (const std::string& l : LogLines()) n += l == line;
-  return n;
-}
 
 std::vector<std::uint32_t> Types(const Invoke& call) {
   std::vector<std::uint32_t> types;
@@ -65,25 +56,25 @@ STANDIN_SCENARIO(widget_loader) {
   OpenMenu("Journal Menu");
   CHECK_EQ(PendingUITasks(), 0);
   CHECK_EQ(RegisteredSinks(), 1);
-  CHECK_EQ(CountLines(kLoadedLine), 0);
+  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 0);
 
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 2);
   CHECK_EQ(RegisteredSinks(), 0);
-  CHECK_EQ(CountLines(kLoadedLine), 1);  // written before either task ran
+  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);  // written before either task ran
   CHECK(Invokes().empty());
 
   CloseMenu("Journal Menu");  // no sink any more: nothing more is queued
   CloseMenu("HUD Menu");
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 2);
-  CHECK_EQ(CountLines(kLoadedLine), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);
 
   CHECK_EQ(RunUITasks(), 2);
   CHECK_EQ(DiscardedUITasks(), 2);
   REQUIRE(Invokes().size() == 2u);
   const Invoke& create = Invokes()[0];
-  CHECK_EQ(create.path, std::string(kCreateClip));
+  CHECK_EQ(create.path, std::string(golden::kCreateClipPath));
   CHECK(create.resultNull);
   CHECK_EQ(create.count, 2u);
   CHECK_EQ(Types(create), (std::vector<std::uint32_t>{4, 4}));
@@ -93,7 +84,7 @@ STANDIN_SCENARIO(widget_loader) {
     CHECK(create.args[0].ownerNull && create.args[1].ownerNull);
   }
   const Invoke& load = Invokes()[1];
-  CHECK_EQ(load.path, std::string(kLoadMovie));
+  CHECK_EQ(load.path, std::string(golden::kLoadMoviePath));
   CHECK(load.resultNull);
   CHECK_EQ(load.count, 1u);
   CHECK_EQ(Types(load), (std::vector<std::uint32_t>{4}));
@@ -124,7 +115,7 @@ STANDIN_SCENARIO(widget_loader_without_string_table) {
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 0);
   CHECK_EQ(RegisteredSinks(), 1);
-  CHECK_EQ(CountLines(kLoadedLine), 0);
+  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 0);
   for (std::uint32_t result : MenuEventResults()) CHECK_EQ(result, 0u);
 }
 
@@ -172,7 +163,7 @@ STANDIN_SCENARIO(widget_driver) {
   CHECK(Invokes().empty());
   CallSiteDFor(orc);
   REQUIRE(Invokes().size() == 1u);
-  CHECK_EQ(Invokes()[0].path, std::string(kSetup));
+  CHECK_EQ(Invokes()[0].path, std::string(golden::kSetupPath));
   CHECK_EQ(Invokes()[0].count, 8u);
   CHECK_EQ(Types(Invokes()[0]), (std::vector<std::uint32_t>(8, 3)));
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
@@ -189,7 +180,7 @@ STANDIN_SCENARIO(widget_driver) {
   CallSiteDFor(orc);
   REQUIRE(Invokes().size() == 3u);
   for (const Invoke& call : Invokes()) {
-    CHECK_EQ(call.path, std::string(kUpdateText));
+    CHECK_EQ(call.path, std::string(golden::kUpdateTextPath));
     CHECK_EQ(Types(call), (std::vector<std::uint32_t>{3, 3, 4}));
     if (call.args.size() == 3) CHECK_EQ(call.args[2].text, std::string(""));
   }
@@ -219,7 +210,7 @@ STANDIN_SCENARIO(widget_driver) {
     ClearInvokes();
     CallSiteDFor(*g.ref);
     CallSiteDFor(*g.ref);
-    CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kHideText}));
+    CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kHideTextPath}));
     if (!Invokes().empty()) {
       CHECK(Invokes()[0].argsNull);
       CHECK_EQ(Invokes()[0].count, 0u);
@@ -241,7 +232,7 @@ STANDIN_SCENARIO(widget_setup_waits_for_movie) {
   BuildMenuTable({16, 2, true, true});
   CallSiteDFor(orc);
   CallSiteDFor(orc);
-  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kSetup, kUpdateText}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kSetupPath, golden::kUpdateTextPath}));
 
   // Without a HUD movie a shown text stays shown until the movie is back.
   orc.health = 0.0f;
@@ -252,7 +243,7 @@ STANDIN_SCENARIO(widget_setup_waits_for_movie) {
   BuildMenuTable({16, 1, true, true});
   CallSiteDFor(orc);
   CallSiteDFor(orc);
-  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kHideText}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kHideTextPath}));
 }
 
 // Numbers off, combat target on: -1 first, the target's name, and every
@@ -267,7 +258,7 @@ STANDIN_SCENARIO(widget_combat_target) {
   LoadWidget();
   for (int call = 1; call <= 61; ++call) CallSiteDFor(orc);
   REQUIRE(Invokes().size() == 1u);
-  CHECK_EQ(Invokes()[0].path, std::string(kSetup));
+  CHECK_EQ(Invokes()[0].path, std::string(golden::kSetupPath));
   // The settings file's style: a negative offset stays negative, 0xFF0000 whole.
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, -20, 45, 100, 16711680}));
 
@@ -302,7 +293,7 @@ STANDIN_SCENARIO(widget_combat_target) {
     CHECK_EQ(wolf.freed + bear.freed, 0);
     REQUIRE(Invokes().size() == 1u);
     const Invoke& call = Invokes()[0];
-    CHECK_EQ(call.path, std::string(kUpdateText));
+    CHECK_EQ(call.path, std::string(golden::kUpdateTextPath));
     CHECK_EQ(InvokeNumbers(call), (std::vector<double>{-1, 90}));
     if (call.args.size() == 3) CHECK_EQ(call.args[2].text, std::string(c.name));
   }
@@ -368,7 +359,7 @@ STANDIN_DEMO_STEP(500, "The HUD opens and the widget loads") {
   Say("demo", "The first menu event with the HUD open queues two UI tasks; the host runs them.");
   OpenMenu("HUD Menu");
   CHECK_EQ(RunUITasks(), 2);
-  CHECK_EQ(CountLines(kLoadedLine), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);
 }
 
 STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and dies") {
@@ -379,7 +370,7 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
   Say("demo", "The widget waits 60 enemy-bar updates after the load, then gets its style.");
   ClearInvokes();
   for (int i = 0; i < 61; ++i) CallSiteD(bandit.handle);
-  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kSetup}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kSetupPath}));
 
   struct Moment {
     const char* story;
@@ -396,7 +387,7 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
     ClearInvokes();
     UpdateEnemyBar(bandit);
     if (m.health > 0) {
-      CHECK_EQ(InvokedPaths(), (std::vector<std::string>{kUpdateText}));
+      CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kUpdateTextPath}));
     }
   }
   CHECK(Invokes().empty());  // hidden once, then nothing
