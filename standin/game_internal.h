@@ -13,7 +13,7 @@ namespace standin {
 
 // ---------------------------------------------------------------- offsets
 namespace off {
-// functions (each gets a 14-byte absolute jump to the game side's entry)
+// functions (msvc/game_table.h; each gets a 14-byte absolute jump to the game side's entry)
 #define STANDIN_FUNCTION_OFFSET(name, side, kind, text, offset) constexpr std::uintptr_t name = offset;
 STANDIN_IMAGE_FUNCTIONS(STANDIN_FUNCTION_OFFSET)
 #undef STANDIN_FUNCTION_OFFSET
