@@ -74,7 +74,7 @@ if(WIN32)
   # The build's binary is the one that ships.
   find_program(ORRIVANE_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy REQUIRED)
   function(orrivane_shipped_binary target)
-    target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB%)
+    target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--gc-sections)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${ORRIVANE_OBJCOPY} --strip-all $<TARGET_FILE:${target}>
       VERBATIM)

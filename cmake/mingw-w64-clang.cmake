@@ -32,8 +32,10 @@ set(cxx ${ORRIVANE_MINGW_GCC_DIR}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${cxx} -isystem ${cxx}/${ORRIVANE_MINGW_TRIPLE} -isystem ${cxx}/backward")
 # CodeView only (no DWARF) in every object; a binary gets a PDB where its link
 # asks for one (orrivane_pdb).
-string(APPEND CMAKE_C_FLAGS_INIT " -g -gcodeview")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -g -gcodeview")
+# Each function and datum in a section of its own, so that a link can drop
+# what nothing uses (orrivane_shipped_binary).
+string(APPEND CMAKE_C_FLAGS_INIT " -g -gcodeview -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -g -gcodeview -ffunction-sections -fdata-sections")
 # A link sees the compile flags too: -nostdinc++ and -gcodeview are no news there.
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${ORRIVANE_MINGW_GCC_DIR} -pthread -Wno-unused-command-line-argument")

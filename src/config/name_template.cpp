@@ -3,32 +3,67 @@
 #include "config/settings.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+OpenFile OpenForReading(const std::string& path) { return OpenFile(std::fopen(path.c_str(), "rb")); }
+
+// The file's bytes through a buffer of its own (the C runtime's getc takes a
+// lock per character).
+class ByteReader {
+ public:
+  explicit ByteReader(std::FILE* file) : file_(file) {}
+  // The next byte, or -1 at the end of the file (or a read error).
+  int Next() {
+    if (at_ == end_) {
+      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      at_ = 0;
+      if (end_ == 0) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+
+ private:
+  std::FILE* file_;
+  char buffer_[4096];
+  std::size_t at_ = 0, end_ = 0;
+};
 
 // One line as Windows text mode reads it: up to the next line feed, without a
 // carriage return right before it; the last line counts without a line feed.
 // The file is opened in binary mode and the CR dropped here, so that every
 // build reads the same lines.
-bool ReadTextLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  const bool endedByLineFeed = !in.eof();
+bool ReadTextLine(ByteReader& in, std::string& line) {
+  line.clear();
+  int byte;
+  while ((byte = in.Next()) != -1 && byte != '\n') line += static_cast<char>(byte);
+  const bool endedByLineFeed = byte == '\n';
+  if (!endedByLineFeed && line.empty()) return false;
   if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
 }  // namespace
 
+bool FileOpensForReading(const std::string& path) { return OpenForReading(path) != nullptr; }
+
 // Fixed text: the "[EnemyNameText]" header as players write it.
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return;
+  const OpenFile file = OpenForReading(path);
+  if (!file) return;
+  ByteReader in(file.get());
   std::string line;
   bool header = false;
-  while (!header && ReadTextLine(file, line)) header = line == "[EnemyNameText]";
+  while (!header && ReadTextLine(in, line)) header = line == "[EnemyNameText]";
   if (!header) return;
-  while (ReadTextLine(file, line)) {
+  while (ReadTextLine(in, line)) {
     if (!tokens.empty()) return;
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == ';') continue;

@@ -2,8 +2,6 @@
 // the dump to the log.
 #include "config/settings.h"
 
-#include <fstream>
-
 #include "support/init_order.h"
 #include "support/log.h"
 
@@ -46,7 +44,7 @@ void SettingsRecord::Load() noexcept {
   // the record then keeps what was applied so far.
   try {
     const std::string& path = GetIniPath();
-    FileOpened = std::ifstream(path, std::ios::in | std::ios::binary).is_open();
+    FileOpened = FileOpensForReading(path);
     const SettingsFileText file = ReadSettingsFile(path);
     TemplateFound = !file.EnemyNameText.empty();
     Apply(file);

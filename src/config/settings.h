@@ -165,6 +165,10 @@ void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
 // file at `path`; logs nothing.
 SettingsFileText ReadSettingsFile(const std::string& path);
 
+// Whether the file at `path` opens for reading (the C runtime's open, as the
+// template reader's).
+bool FileOpensForReading(const std::string& path);
+
 // --- The name template -------------------------------------------------------
 
 // Finds the first usable line after "[EnemyNameText]" and appends its tokens.

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 std::string GameFolder() {
@@ -32,7 +31,7 @@ std::string PluginsFolder() { return GameFolder() + "data\\SKSE\\Plugins\\"; }
 
 IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   IniEntries entries;
-  if (!std::ifstream(path).is_open()) return entries;  // missing file: no profile call
+  if (!FileOpensForReading(path)) return entries;  // missing file: no profile call
 
   // One call into a fixed buffer; the platform cuts a longer section.
   constexpr DWORD kSize = kProfileSectionBufferSize;

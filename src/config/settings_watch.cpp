@@ -1,8 +1,6 @@
 // Reading Orrivane.ini again while the game runs, from the enemy-bar hooks.
 #include "config/settings_watch.h"
 
-#include <fstream>
-
 #include "config/settings.h"
 #include "support/log.h"
 
@@ -73,7 +71,7 @@ void CheckSettingsFile(std::uint64_t now, SettingsFileStamp (*stampOf)(const std
   try {
     // An editor may hold the file while it writes; read as missing, it would
     // put every default in place of the settings.
-    if (!std::ifstream(path, std::ios::in | std::ios::binary).is_open()) return;
+    if (!FileOpensForReading(path)) return;
     const SettingsFileText text = ReadSettingsFile(path);
     if (!(stampOf(path) == before)) return;  // written while read: the next check reads it whole
     knownStamp = before;
