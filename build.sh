@@ -35,6 +35,11 @@ cp "$win/tools/preview/OrrivanePreview.exe" "$data/SKSE/Plugins/"
 cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/"
 cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/Exported/"
 cp packaging/README-player.md "$data/Orrivane-README.md"
+# Beside the player's README at the root of Data, named after the mod: a mod
+# manager merges every mod's files into one Data folder, where a plain LICENSE
+# or CHANGELOG.md of two mods would overwrite each other.
+cp LICENSE "$data/Orrivane-LICENSE.txt"
+cp CHANGELOG.md "$data/Orrivane-CHANGELOG.md"
 cp packaging/Orrivane-README.png "$data/"
 cp "$native/tools/preview/orrivane-preview" dist/tools/
 

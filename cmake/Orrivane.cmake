@@ -19,6 +19,16 @@ target_link_libraries(orrivane_headers INTERFACE orrivane_warnings)
 # name, the version resources, the preview's --version and the README follow it.
 target_compile_definitions(orrivane_headers INTERFACE ORRIVANE_VERSION_TEXT="${PROJECT_VERSION}")
 
+# The licence (LICENSE): its name on its first line, the copyright line below.
+# The version resources' LegalCopyright says both.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE ORRIVANE_LICENSE_NAME LIMIT_COUNT 1)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE ORRIVANE_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT ORRIVANE_LICENSE_NAME OR NOT ORRIVANE_COPYRIGHT)
+  message(FATAL_ERROR "LICENSE: no licence name on its first line or no line \"Copyright ...\"")
+endif()
+set(ORRIVANE_LEGAL_COPYRIGHT "${ORRIVANE_COPYRIGHT}; ${ORRIVANE_LICENSE_NAME}")
+
 # orrivane_version_resource(TARGET DESCRIPTION)
 # Gives a Windows DLL or program the version resource that Windows' file
 # properties and mod managers show: the project's version, the file's own
