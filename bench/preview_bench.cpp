@@ -35,7 +35,7 @@ void BM_PreviewTenMegabytes(benchmark::State& state) {
       CutToProfileBuffer(entries);
       benchmark::DoNotOptimize(entries.data());
     }
-    hints = FindHints(file, true).size();
+    hints = FindHints(file, SettingsRecord{}).size();
   }
   state.counters["hints"] = static_cast<double>(hints);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));

@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines = 1;
   for (char c : profile) lines += c == '\n';
   for (bool nameTextOn : {true, false}) {
-    for (const PreviewHint& hint : FindHints(bytes, nameTextOn)) {
+    SettingsRecord loaded;
+    loaded.Orrivane = nameTextOn;
+    for (const PreviewHint& hint : FindHints(bytes, loaded)) {
       std::size_t bad = 0;
       if (hint.line < 0 || static_cast<std::size_t>(hint.line) > lines)
         Fail("a line the file does not have", hint.text);
@@ -67,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (char c : hint.text)
         if (static_cast<unsigned char>(c) < 0x20) Fail("a control byte in a hint", hint.text);
       if (hint.text.size() > 1200) Fail("a hint too long to read", hint.text);
+      // A line to paste: one line, of the file's own size or so.
+      if (!hint.fix.empty() && hint.line == 0) Fail("a line to paste for no line", hint.fix);
+      for (char c : hint.fix)
+        if (c == '\n' || c == '\r') Fail("a line to paste that is several", hint.fix);
+      if (hint.fix.size() > 3 * size + 64) Fail("a line to paste longer than the file", hint.fix);
     }
   }
 

@@ -8,7 +8,8 @@
 #include "preview_rules.h"
 #include "preview_walk.h"
 
-std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) {
+std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRecord& loaded, AnsiDecoder ansi) {
+  const bool nameTextOn = loaded.Orrivane;
   std::vector<PreviewHint> hints;
   auto hint = [&hints](int line, std::string text) { hints.push_back({line, std::move(text)}); };
   auto noName = [&](int line, const std::string& why) {
@@ -29,10 +30,10 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn) 
   }
 
   const FileWalk walk = WalkFile(fileBytes, utf16, nameTextOn, hints);
-  for (const auto& [name, entries] : walk.sections) SectionHints(name, entries, walk.templateText, hints);
+  for (const auto& [name, entries] : walk.sections) SectionHints(name, entries, walk.templateText, loaded, hints);
 
   if (walk.templateLine != 0) {
-    TemplateHints(walk.templateLine, walk.templateText, hints);
+    TemplateHints(walk.templateLine, walk.templateText, ansi, hints);
   } else if (!utf16) {
     if (walk.templateHeader != 0)
       noName(walk.templateHeader, "no template line follows [EnemyNameText]");

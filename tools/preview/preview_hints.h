@@ -9,11 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "config/settings.h"
+#include "preview_text.h"
+
 struct PreviewHint {
   int line;  // 1-based; 0 for the file as a whole
   std::string text;
+  // A line to paste in place of line `line` (the text ends by saying so), or
+  // empty. Pasted, it gives no hint of its own.
+  std::string fix = {};
 };
 
-// `nameTextOn`: the name text switch as the plug-in ends up with it; without
-// it a missing template does not matter.
-std::vector<PreviewHint> FindHints(std::string_view fileBytes, bool nameTextOn);
+// Text in the ANSI code page the file may have been saved in, as UTF-8.
+using AnsiDecoder = std::string (*)(std::string_view);
+
+// `loaded`: the settings as the plug-in makes them of these bytes (at start
+// and, the switches aside, after a live reload: both apply the file to the
+// defaults). Its name text switch tells whether a missing template matters.
+// `ansi` reads text saved in the ANSI code page, to name its letters.
+std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRecord& loaded,
+                                   AnsiDecoder ansi = Windows1252ToUtf8);

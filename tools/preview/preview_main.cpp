@@ -251,11 +251,15 @@ bool FindSettingsFile(const Options& options, std::string& path, std::string& by
   return true;
 }
 
+// A suggested line stands alone, indented, so that it can be copied whole.
+constexpr std::size_t kFixLimit = 4096;
+
 void PrintHint(const PreviewHint& hint) {
   if (hint.line == 0)
     std::printf("  %s\n", hint.text.c_str());
   else
     std::printf("  line %d: %s\n", hint.line, hint.text.c_str());
+  if (!hint.fix.empty()) std::printf("      %s\n", Shown(hint.fix, kFixLimit).c_str());
 }
 
 // A file with a great many faults: the first ones are enough to start with.
@@ -294,7 +298,7 @@ int Run(const Options& options) {
   for (const CapturedLogLine& line : CapturedLog()) std::printf("%s\n", line.text.c_str());
   std::printf("----- end of log -----\n");
 
-  std::vector<PreviewHint> hints = found ? FindHints(text, Settings.Orrivane) : std::vector<PreviewHint>();
+  std::vector<PreviewHint> hints = found ? FindHints(text, Settings, AnsiToUtf8) : std::vector<PreviewHint>();
   if (!found && Settings.Orrivane)
     hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
   if (!hints.empty()) {

@@ -3,6 +3,7 @@
 // file, how it reads it, and its console.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The places the preview looks for Orrivane.ini when given no path, in order.
@@ -20,6 +21,11 @@ enum class FileRead { Ok, Missing, Unusable };
 // defaults). Unusable: something is there that is no readable file (a folder,
 // a device, a file that cannot be opened); `problem` says what.
 FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std::string& problem);
+
+// Text in the ANSI code page as UTF-8: the one Windows uses for files saved
+// as ANSI (Windows-1252 in the Linux build, as the plug-in's reader model
+// there has it).
+std::string AnsiToUtf8(std::string_view text);
 
 // Console output in UTF-8, where the console needs to be told.
 void PrepareConsole();

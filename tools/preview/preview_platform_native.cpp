@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "config/settings.h"
+#include "preview_text.h"
 
 // Beside the tool, then in the game's plug-in folder seen from a tools folder
 // next to Data.
@@ -55,6 +56,8 @@ FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std:
   }
   return FileRead::Ok;
 }
+
+std::string AnsiToUtf8(std::string_view text) { return Windows1252ToUtf8(text); }
 
 void PrepareConsole() {}
 void WaitIfOwnConsole() {}

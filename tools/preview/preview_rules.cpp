@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "config/settings.h"
 #include "preview_colour.h"
@@ -17,6 +18,15 @@ constexpr std::int32_t kHudWidth = 1280;
 constexpr std::int32_t kHudHeight = 720;
 
 std::string_view Trim(std::string_view text) noexcept { return TrimProfileBlanks(text); }
+
+// A colour number as six hexadecimal digits (more if it has more).
+std::string Hex6(std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  std::string digits;
+  for (int shift = 28; shift >= 0; shift -= 4) digits += "0123456789ABCDEF"[(bits >> shift) & 0xF];
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 6);
+  return digits.substr(first);
+}
 
 // What a player may have meant as "on": the word true mangled, or another word.
 bool LooksLikeOn(std::string_view value) {
@@ -80,12 +90,119 @@ void MainSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint
   }
 }
 
+// A value meant as a number with a fraction, such as 1.5 or 0,8: the reader
+// takes the digits up to the '.' or ','. The value as a number, if it is one.
+std::optional<double> DecimalFraction(std::string_view value) {
+  std::size_t i = 0;
+  const bool negative = !value.empty() && value[0] == '-';
+  if (!value.empty() && (value[0] == '+' || value[0] == '-')) ++i;
+  double whole = 0, fraction = 0, scale = 1;
+  const std::size_t digitsStart = i;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) whole = whole * 10 + (value[i] - '0');
+  if (i == digitsStart || i >= value.size() || (value[i] != '.' && value[i] != ',')) return std::nullopt;
+  const std::size_t fractionStart = ++i;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) fraction += (value[i] - '0') * (scale /= 10);
+  if (i == fractionStart || i != value.size()) return std::nullopt;
+  return (negative ? -1 : 1) * (whole + fraction);
+}
+
+// What a scale of this many percent looks like.
+std::string ScaleEffect(std::int32_t number) {
+  if (number == 0) return "the text is drawn at no size and does not show";
+  if (number < 0) return "the text is drawn mirrored and upside down";
+  return "the text is drawn at " + std::to_string(number) + " % of its size" +
+         (number < 10 ? ", too small to read" : "");
+}
+
+// An 0xAARRGGBB or #AARRGGBB colour: its RRGGBB, if the value is one.
+std::optional<std::string> WithoutAlpha(std::string_view value) {
+  std::string_view digits = value;
+  if (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")
+    digits.remove_prefix(2);
+  else if (digits.substr(0, 1) == "#")
+    digits.remove_prefix(1);
+  else
+    return std::nullopt;
+  if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(), IsHexDigit)) return std::nullopt;
+  std::string rgb(digits.substr(2));
+  for (char& c : rgb)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return rgb;
+}
+
+// The checks that need the whole value: quotes, fractions, alpha. True when
+// one of them spoke, so the plainer checks below stay silent.
+bool WidgetValueHint(const Entry& e, std::int32_t number, IntegerParse parse, std::vector<PreviewHint>& hints) {
+  const std::string lowerKey = Lower(e.key);
+  const std::string shown = Shown(e.key + "=" + e.value);
+  const std::string_view value = e.value;
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    const std::string inner = std::string(Trim(value.substr(1, value.size() - 2)));
+    std::int32_t innerNumber = 0;
+    std::string fixed;
+    if (ParseInteger(inner, innerNumber) == IntegerParse::Ok && !DecimalFraction(inner))
+      fixed = inner;
+    else if (lowerKey == "color")
+      if (const auto rrggbb = AsRrggbb(inner)) fixed = "0x" + rrggbb->substr(1);
+    if (!fixed.empty()) {
+      hints.push_back({e.line,
+                       shown + ": in quotes the value is no number, so the plug-in reads 0" +
+                           (lowerKey == "color" ? std::string(", black") : std::string()) +
+                           " (the log's \"invalid argument\"). Remove the quotes:",
+                       e.key + "=" + fixed});
+      return true;
+    }
+  }
+  if (lowerKey == "color") {
+    if (const auto rgb = WithoutAlpha(value)) {
+      hints.push_back({e.line,
+                       shown +
+                           ": eight digits are a colour with its alpha first (AARRGGBB); the widget's colour "
+                           "has no alpha, and the plug-in reads this as " +
+                           (parse == IntegerParse::OutOfRange ? "a number out of range" : std::string("no number")) +
+                           ", so 0, black. Write the last six digits:",
+                       e.key + "=0x" + *rgb});
+      return true;
+    }
+  }
+  if (parse != IntegerParse::Ok) return false;
+  if (const auto decimal = DecimalFraction(value)) {
+    std::string text = shown + ": the plug-in reads whole numbers only, up to the '" +
+                       std::string(1, value[value.find_first_of(".,")]) + "': this is " + std::to_string(number);
+    std::int32_t meant = number;
+    if (lowerKey == "scale") {
+      text += ", so " + ScaleEffect(number) + ". The scale counts in percent, 100 being the normal size";
+      if (*decimal > 0 && *decimal < 10) {
+        // A factor, as in 1.5 for half again as large.
+        meant = static_cast<std::int32_t>(*decimal * 100 + 0.5);
+        text += "; for " + std::to_string(meant) + " %, write:";
+      } else {
+        text += ". Write:";
+      }
+    } else {
+      text += ". Write:";
+    }
+    hints.push_back({e.line, text, e.key + "=" + std::to_string(meant)});
+    return true;
+  }
+  if (lowerKey == "scale" && number >= 1 && number < 10 &&
+      value.find_first_not_of("+0123456789") == std::string_view::npos) {
+    hints.push_back({e.line,
+                     shown + ": the scale counts in percent, 100 being the normal size, so " + ScaleEffect(number) +
+                         ". For " + std::to_string(number) + " times the size, write:",
+                     e.key + "=" + std::to_string(number * 100)});
+    return true;
+  }
+  return false;
+}
+
 void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint>& hints) {
   for (const Entry& e : entries) {
     const std::string lowerKey = Lower(e.key);
     const std::string shown = Shown(e.key + "=" + e.value);
     std::int32_t number = 0;
     const IntegerParse parse = ParseInteger(e.value, number);
+    if (WidgetValueHint(e, number, parse, hints)) continue;
     if (lowerKey == "color" && parse == IntegerParse::InvalidArgument) {
       const auto rrggbb = AsRrggbb(e.value);
       hints.push_back(
@@ -129,10 +246,19 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Entry* a, const Entry* b) { return BytewiseLess(a->text, b->text); });
   std::map<std::int32_t, const Entry*> kept;
+  std::map<std::int32_t, std::size_t> givenTimes, dropped;
+  const Entry* lastDefault = nullptr;  // the one default colour entry that counts
+  for (const Entry* e : sorted) {
+    if (Lower(e->key) != "default")
+      ++givenTimes[ParseLevelDifference(e->key)];
+    else
+      lastDefault = e;
+  }
 
   for (const Entry* e : sorted) {
     const std::string lowerKey = Lower(e->key);
     const std::string shown = Shown(e->key + "=" + e->value);
+    bool used = e == lastDefault;  // a colour the bar may show
     if (lowerKey != "default") {
       const std::int32_t band = ParseLevelDifference(e->key);
       if (!IsWholeNumber(e->key) && e->key.front() != '#') {  // a '#' line has its own hint
@@ -142,12 +268,23 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
         hints.push_back({e->line, text});
       }
       const auto [first, inserted] = kept.emplace(band, e);
-      if (!inserted)
-        hints.push_back({e->line, "band " + std::to_string(band) + " is given twice (" + LineName(first->second->line) +
-                                      " and here); the plug-in keeps the entry that sorts first, " +
-                                      Shown(first->second->text) + ", and drops this one."});
+      used = inserted;
+      // One hint per band, on the first entry it drops.
+      const std::size_t times = givenTimes[band];
+      if (!inserted && ++dropped[band] == 1) {
+        if (times == 2)
+          hints.push_back({e->line, "band " + std::to_string(band) + " is given twice (" +
+                                        LineName(first->second->line) +
+                                        " and here); the plug-in keeps the entry that sorts first, " +
+                                        Shown(first->second->text) + ", and drops this one."});
+        else
+          hints.push_back({e->line, "band " + std::to_string(band) + " is given " + std::to_string(times) + " times (" +
+                                        LineName(first->second->line) + ", here and " + std::to_string(times - 2) +
+                                        " more lines); the plug-in keeps the entry that sorts first, " +
+                                        Shown(first->second->text) + ", and drops the others."});
+      }
     }
-    if (!checkColors) continue;
+    if (!checkColors || !used) continue;
     const std::size_t comment = CommentStart(e->value);
     if (comment != std::string_view::npos) {
       hints.push_back({e->line, shown + ": the colour text is everything after '=', so it holds the comment "
@@ -162,6 +299,24 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
                         (rrggbb ? "write " + *rrggbb + "." : std::string("write it so, such as #FF0000 for red."))});
     }
   }
+}
+
+// The entries as they come through the plug-in's buffer for a section: the
+// later ones dropped, the last one that starts inside cut short.
+std::vector<Entry> ThroughBuffer(const std::vector<Entry>& entries) {
+  IniEntries texts;
+  for (const Entry& e : entries) texts.push_back(e.text);
+  CutToProfileBuffer(texts);
+  std::vector<Entry> received(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(texts.size()));
+  if (!received.empty() && received.back().text != texts.back()) {
+    Entry& cut = received.back();
+    cut.text = texts.back();
+    const std::size_t equals = cut.text.find('=');
+    cut.hasEquals = equals != std::string::npos;
+    cut.key = cut.text.substr(0, equals);
+    cut.value = cut.hasEquals ? cut.text.substr(equals + 1) : std::string();
+  }
+  return received;
 }
 
 // Where the plug-in's buffer for a section cuts it, if it does.
@@ -185,9 +340,63 @@ void LengthHint(const std::string& spelt, const std::vector<Entry>& entries, std
     hints.push_back({entries[kept.size()].line, start + "this line and all after it in the section are not read."});
 }
 
+// The value a known key ends with when its entry is dropped: its default, or
+// what another entry of the key gives. Loading and a live reload alike apply
+// the file to the defaults, so it is the same at start and after a reload.
+void EmptyValueHint(const std::string& section, const Entry& entry, const SettingsRecord& loaded,
+                    std::vector<PreviewHint>& hints) {
+  const std::string start = "nothing after '=' in " + Shown(entry.key) + "=; the plug-in ignores this entry";
+  const std::string lowerKey = Lower(entry.key);
+  const SettingsRecord defaults;
+  std::string value, byDefault;
+  if (section == "enemyhealthnumbers" || section == "combattarget") {
+    const bool numbers = section == "enemyhealthnumbers";
+    const WidgetStyle& style = numbers ? loaded.EnemyHealthNumbers : loaded.CombatTarget;
+    const WidgetStyle& initial = numbers ? defaults.EnemyHealthNumbers : defaults.CombatTarget;
+    const std::pair<const char*, std::int32_t WidgetStyle::*> fields[] = {{"offsetx", &WidgetStyle::OffsetX},
+                                                                          {"offsety", &WidgetStyle::OffsetY},
+                                                                          {"scale", &WidgetStyle::Scale},
+                                                                          {"color", &WidgetStyle::Color}};
+    for (const auto& [name, field] : fields)
+      if (lowerKey == name) {
+        value = lowerKey == "color" ? "0x" + Hex6(style.*field) : std::to_string(style.*field);
+        byDefault = lowerKey == "color" ? "0x" + Hex6(initial.*field) : std::to_string(initial.*field);
+      }
+  } else if (section == "main") {
+    const std::pair<const char*, bool SettingsRecord::*> fields[] = {
+        {"orrivane", &SettingsRecord::Orrivane},
+        {"displayenemyhealthnumbers", &SettingsRecord::DisplayEnemyHealthNumbers},
+        {"displaycombattarget", &SettingsRecord::DisplayCombatTarget}};
+    for (const auto& [name, field] : fields)
+      if (lowerKey == name) {
+        value = loaded.*field ? "true" : "false";
+        byDefault = defaults.*field ? "true" : "false";
+      }
+  } else if (lowerKey == "default") {
+    value = loaded.DefaultColor;
+    byDefault = defaults.DefaultColor;
+  } else {
+    hints.push_back({entry.line, start + ", so there is no band " + Shown(entry.key) +
+                                     " from it. Give it a colour, such as " + Shown(entry.key) +
+                                     "=#FF0000, or delete the line."});
+    return;
+  }
+  if (value.empty()) {  // a key of no setting, which has its own hint
+    hints.push_back({entry.line, start + "."});
+    return;
+  }
+  const std::string spelt = lowerKey == "default" ? std::string("the default colour") : Shown(entry.key);
+  hints.push_back({entry.line,
+                   start + ", so " + spelt + " is " + Shown(value) +
+                       (value == byDefault ? " (its default)" : " (from another line)") +
+                       ", at start as after a reload while you play. Write the value, such as:",
+                   entry.key + "=" + value});
+}
+
 // The checks of single entries, each on its own line: keys, '#' lines,
 // values the entry rules drop.
-void EntryHints(const std::string& section, const std::vector<Entry>& entries, std::vector<PreviewHint>& hints) {
+void EntryHints(const std::string& section, const std::vector<Entry>& entries, const SettingsRecord& loaded,
+                std::vector<PreviewHint>& hints) {
   const SectionKind& kind = KeyValueSections().at(section);
   for (const Entry& entry : entries) {
     if (!entry.hasEquals) continue;
@@ -220,92 +429,21 @@ void EntryHints(const std::string& section, const std::vector<Entry>& entries, s
            (lowerKey == "default" ? std::string(" and keeps the default colour.")
                                   : " (so there is no band " + Shown(entry.key) + ")."));
     }
-    if (pieces.size() == 1 && !entry.key.empty())
-      hint("nothing after '=' in " + Shown(entry.key) + "=; the plug-in ignores this entry and keeps what it had.");
+    if (pieces.size() == 1 && !entry.key.empty()) EmptyValueHint(section, entry, loaded, hints);
   }
 }
 
 }  // namespace
 
 void SectionHints(const std::string& name, const std::vector<Entry>& entries, std::string_view templateText,
-                  std::vector<PreviewHint>& hints) {
-  EntryHints(name, entries, hints);
+                  const SettingsRecord& loaded, std::vector<PreviewHint>& hints) {
+  const std::vector<Entry> received = ThroughBuffer(entries);
+  EntryHints(name, received, loaded, hints);
   if (name == "main")
-    MainSectionHints(entries, hints);
+    MainSectionHints(received, hints);
   else if (name == "leveldifferencecolor")
-    LevelColorHints(entries, ColorInsideTag(templateText), hints);
+    LevelColorHints(received, ColorInsideTag(templateText), hints);
   else
-    WidgetSectionHints(entries, hints);
+    WidgetSectionHints(received, hints);
   LengthHint(KeyValueSections().at(name).spelt, entries, hints);
-}
-
-void TemplateHints(int number, std::string_view line, std::vector<PreviewHint>& hints) {
-  auto hint = [&](std::string text) { hints.push_back({number, std::move(text)}); };
-
-  // Placeholders, found as the tokenizer finds them.
-  static const std::vector<std::string> placeholders = {"level", "name", "color"};
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '$' || i + 1 >= line.size() || line[i + 1] != '{') continue;
-    const std::size_t close = line.find('}', i + 2);
-    if (close == std::string_view::npos) break;
-    const std::string_view name = line.substr(i + 2, close - i - 2);
-    if (name != "level" && name != "name" && name != "color") {
-      std::string text = Shown(line.substr(i, close + 1 - i)) +
-                         " is dropped from the bar: the placeholders are ${level}, ${name} and ${color}, "
-                         "in small letters";
-      const std::string lower = Lower(name);
-      if (lower == "level" || lower == "name" || lower == "color")
-        text += ". Write ${" + lower + "}.";
-      else if (lower == "colour")
-        text += ". Write ${color}.";
-      else if (const auto nearest = Nearest(name, placeholders))
-        text += ". Did you mean ${" + *nearest + "}?";
-      else
-        text += ".";
-      hint(text);
-    }
-    i = close;
-  }
-
-  // A comment after the template ends up on the bar.
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    const bool semicolon = line[i] == ';' && IsProfileBlank(line[i - 1]);
-    const bool hash =
-        line[i] == '#' && IsProfileBlank(line[i - 1]) && (i + 1 == line.size() || IsProfileBlank(line[i + 1]));
-    if (semicolon || hash) {
-      hint("the template line is used as written, comments included: the bar also shows \"" + Shown(line.substr(i)) +
-           "\". Put comments on a line of their own, beginning with ;.");
-      break;
-    }
-  }
-
-  // Attribute values inside tags must be quoted for the HUD's text renderer.
-  std::size_t open = line.find('<');
-  while (open != std::string_view::npos) {
-    const std::size_t close = line.find('>', open);
-    if (close == std::string_view::npos) break;
-    const std::string_view tag = line.substr(open, close + 1 - open);
-    for (std::size_t eq = tag.find('='); eq != std::string_view::npos; eq = tag.find('=', eq + 1)) {
-      std::size_t value = eq + 1;
-      while (value < tag.size() && IsProfileBlank(tag[value])) ++value;
-      if (value >= tag.size() || tag[value] == '"' || tag[value] == '\'') continue;
-      std::size_t end = value;
-      while (end < tag.size() && !IsProfileBlank(tag[end]) && tag[end] != '>') ++end;
-      std::string fixed(tag.substr(0, value));
-      fixed.append(1, '\'').append(tag.substr(value, end - value)).append(1, '\'').append(tag.substr(end));
-      hint(Shown(tag) +
-           ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. "
-           "Write " +
-           Shown(fixed, 64) + ".");
-      break;
-    }
-    open = line.find('<', close);
-  }
-
-  std::size_t bad = 0;
-  if (!IsUtf8(line, bad))
-    hint("the template holds bytes that are not UTF-8 (" + Shown(line.substr(bad, 1)) + " at column " +
-         std::to_string(bad + 1) +
-         "), as a file saved as ANSI has for letters such as \\xE9; the HUD shows "
-         "UTF-8, so such letters show wrong or not at all. Save the file as UTF-8 (without BOM).");
 }

@@ -12,9 +12,10 @@
 
 // The hints of one key/value section (`name` lower-cased, one of
 // KeyValueSections()), its entries in file order. `templateText` tells whether
-// the colours end up inside a tag.
+// the colours end up inside a tag; `loaded`, what the plug-in made of the file.
+// The rules see the entries the plug-in's buffer lets through.
 void SectionHints(const std::string& name, const std::vector<Entry>& entries, std::string_view templateText,
-                  std::vector<PreviewHint>& hints);
+                  const SettingsRecord& loaded, std::vector<PreviewHint>& hints);
 
 // The template line's hints; `text` as the template reader takes it.
-void TemplateHints(int line, std::string_view text, std::vector<PreviewHint>& hints);
+void TemplateHints(int line, std::string_view text, AnsiDecoder ansi, std::vector<PreviewHint>& hints);

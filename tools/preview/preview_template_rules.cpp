@@ -1,0 +1,371 @@
+// The template line's rules: what the plug-in and the HUD's text renderer
+// make of the line after [EnemyNameText], and the line a player can paste
+// instead.
+#include <algorithm>
+
+#include "preview_colour.h"
+#include "preview_rules.h"
+#include "preview_text.h"
+
+namespace {
+
+// Quotes as word processors, forums and keyboards other than the English one
+// make them: the HUD's text renderer takes none of them as a quote.
+constexpr std::string_view kTypographicQuotes[] = {
+    "\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9B",  // single: ‘ ’ ‚ ‛
+    "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x9E", "\xE2\x80\x9F",  // double: “ ” „ ‟
+    "\xC2\xAB",     "\xC2\xBB",     "\xC2\xB4",     "`"};            // « » ´ `
+
+// The length of the typographic quote at the start of `text`, 0 if none.
+std::size_t TypographicQuoteAt(std::string_view text) {
+  for (std::string_view quote : kTypographicQuotes)
+    if (text.substr(0, quote.size()) == quote) return quote.size();
+  return 0;
+}
+
+// The length of the quote at the start of `text`, straight or typographic.
+std::size_t AnyQuoteAt(std::string_view text) {
+  if (!text.empty() && (text[0] == '"' || text[0] == '\'')) return 1;
+  return TypographicQuoteAt(text);
+}
+
+// The length of a quote that ends `text`, straight or typographic.
+std::size_t AnyQuoteBefore(std::string_view text) {
+  if (!text.empty() && (text.back() == '"' || text.back() == '\'')) return 1;
+  for (std::string_view quote : kTypographicQuotes)
+    if (text.size() >= quote.size() && text.substr(text.size() - quote.size()) == quote) return quote.size();
+  return 0;
+}
+
+// The text without quotes of any kind around it.
+std::string_view WithoutQuotes(std::string_view text) {
+  const std::size_t open = AnyQuoteAt(text);
+  if (open == 0 || text.size() <= open) return text;
+  const std::size_t close = AnyQuoteBefore(text.substr(open));
+  if (close == 0) return text;
+  return text.substr(open, text.size() - open - close);
+}
+
+// The attributes the HUD's text renderer knows on a font tag.
+const std::vector<std::string>& FontAttributes() {
+  static const std::vector<std::string> names = {"color", "face", "size", "letterSpacing", "kerning"};
+  return names;
+}
+
+bool IsKnownFontAttribute(std::string_view name) {
+  const std::string lower = Lower(name);
+  return std::any_of(FontAttributes().begin(), FontAttributes().end(),
+                     [&](const std::string& known) { return Lower(known) == lower; });
+}
+
+// One attribute of a tag as written.
+struct Attribute {
+  std::string_view name;
+  std::string_view value;  // without its quotes
+  bool straightQuotes;     // in ' or " as the renderer needs
+  bool typographicQuotes;  // in quotes the renderer does not take
+};
+
+struct Tag {
+  std::string_view name;
+  std::vector<Attribute> attributes;
+  bool selfClosing;
+};
+
+// A tag's name and attributes, read loosely, the way a player meant them.
+Tag ReadTag(std::string_view inside) {
+  Tag tag{{}, {}, false};
+  std::size_t i = 0;
+  while (i < inside.size() && !IsProfileBlank(inside[i]) && inside[i] != '/') ++i;
+  if (i == 0 && !inside.empty() && inside[0] == '/') {  // a closing tag has no attributes
+    tag.name = inside;
+    return tag;
+  }
+  tag.name = inside.substr(0, i);
+  while (i < inside.size()) {
+    while (i < inside.size() && IsProfileBlank(inside[i])) ++i;
+    if (i >= inside.size()) break;
+    if (inside[i] == '/') {
+      tag.selfClosing = true;
+      ++i;
+      continue;
+    }
+    const std::size_t nameStart = i;
+    while (i < inside.size() && inside[i] != '=' && !IsProfileBlank(inside[i])) ++i;
+    Attribute attribute{inside.substr(nameStart, i - nameStart), {}, false, false};
+    std::size_t j = i;
+    while (j < inside.size() && IsProfileBlank(inside[j])) ++j;
+    if (j < inside.size() && inside[j] == '=') {
+      i = j + 1;
+      while (i < inside.size() && IsProfileBlank(inside[i])) ++i;
+      if (i < inside.size() && (inside[i] == '"' || inside[i] == '\'')) {
+        const std::size_t close = inside.find(inside[i], i + 1);
+        const std::size_t end = close == std::string_view::npos ? inside.size() : close;
+        attribute.value = inside.substr(i + 1, end - i - 1);
+        attribute.straightQuotes = true;
+        i = close == std::string_view::npos ? end : end + 1;
+      } else if (const std::size_t quote = TypographicQuoteAt(inside.substr(i)); quote != 0) {
+        // Up to the next typographic quote, or the end of the word.
+        const std::size_t start = i + quote;
+        std::size_t end = start;
+        while (end < inside.size() && TypographicQuoteAt(inside.substr(end)) == 0 && !IsProfileBlank(inside[end]))
+          ++end;
+        attribute.value = inside.substr(start, end - start);
+        attribute.typographicQuotes = true;
+        i = end + TypographicQuoteAt(inside.substr(end));
+      } else {
+        const std::size_t start = i;
+        while (i < inside.size() && !IsProfileBlank(inside[i])) ++i;
+        attribute.value = inside.substr(start, i - start);
+      }
+    }
+    tag.attributes.push_back(attribute);
+  }
+  return tag;
+}
+
+// What an attribute's name and value should be for the renderer to take them.
+std::string MendedName(const Tag& tag, std::string_view name) {
+  if (Lower(tag.name) != "font" || IsKnownFontAttribute(name)) return std::string(name);
+  if (const auto nearest = Nearest(name, FontAttributes())) return *nearest;
+  return std::string(name);
+}
+
+bool IsFontColor(const Tag& tag, const Attribute& attribute) {
+  return Lower(tag.name) == "font" && Lower(attribute.name) == "color";
+}
+
+std::string MendedValue(const Tag& tag, const Attribute& attribute) {
+  if (!IsFontColor(tag, attribute)) return std::string(attribute.value);
+  const std::string_view value = WithoutQuotes(TrimProfileBlanks(attribute.value));
+  if (IsRrggbb(value)) return std::string(value);
+  if (value.find("${color}") != std::string_view::npos) return "${color}";
+  if (const auto rrggbb = AsRrggbb(value)) return *rrggbb;
+  return std::string(value);
+}
+
+// Whether the renderer would take the tag as the player meant it.
+bool TagIsSound(const Tag& tag) {
+  for (const Attribute& a : tag.attributes) {
+    if (!a.straightQuotes || MendedName(tag, a.name) != a.name || MendedValue(tag, a) != a.value) return false;
+  }
+  return true;
+}
+
+std::string MendedTag(std::string_view whole) {
+  const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
+  if (TagIsSound(tag)) return std::string(whole);
+  std::string mended = "<";
+  mended.append(tag.name);
+  for (const Attribute& a : tag.attributes) {
+    mended.append(" ").append(MendedName(tag, a.name));
+    if (a.straightQuotes || a.typographicQuotes || !a.value.empty())
+      mended.append("='").append(MendedValue(tag, a)).append("'");
+  }
+  return mended + (tag.selfClosing ? " />" : ">");
+}
+
+// A key written before the template, as in Template=...: a word and '=' ahead
+// of any markup, placeholder or quote. Its length up to past the '=', or 0.
+std::size_t KeyBeforeTemplate(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && ((line[i] >= 'A' && line[i] <= 'Z') || (line[i] >= 'a' && line[i] <= 'z') ||
+                             (line[i] >= '0' && line[i] <= '9') || line[i] == '_'))
+    ++i;
+  // Short words such as Lv= may be meant to show.
+  if (i < 4 || !((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'))) return 0;
+  std::size_t equals = i;
+  while (equals < line.size() && IsProfileBlank(line[equals])) ++equals;
+  if (equals >= line.size() || line[equals] != '=') return 0;
+  return equals + 1;
+}
+
+// Where a comment after the template starts: a ';' or a lone '#' after a blank.
+std::size_t TrailingComment(std::string_view line) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const bool semicolon = line[i] == ';' && IsProfileBlank(line[i - 1]);
+    const bool hash =
+        line[i] == '#' && IsProfileBlank(line[i - 1]) && (i + 1 == line.size() || IsProfileBlank(line[i + 1]));
+    if (semicolon || hash) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The template's text between the quotes a forum post put around it, or the
+// text as it is.
+std::string_view InsideQuotes(std::string_view line) {
+  const std::string_view trimmed = TrimProfileBlanks(line);
+  const std::size_t open = AnyQuoteAt(trimmed);
+  if (open == 0) return line;
+  const std::size_t close = AnyQuoteBefore(trimmed.substr(open));
+  if (close == 0) return line;
+  const std::string_view inside = trimmed.substr(open, trimmed.size() - open - close);
+  // "a" and "b" with text between them is no quoted template.
+  if (inside.find('"') != std::string_view::npos) return line;
+  return inside;
+}
+
+std::string MendedPlaceholders(std::string_view line) {
+  static const std::vector<std::string> placeholders = {"level", "name", "color"};
+  std::string mended;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t open = line.find("${", i);
+    const std::size_t close = open == std::string_view::npos ? open : line.find('}', open + 2);
+    if (close == std::string_view::npos) break;
+    mended.append(line.substr(i, open - i));
+    const std::string_view name = line.substr(open + 2, close - open - 2);
+    const std::string lower = Lower(name);
+    std::string meant(name);
+    if (lower == "colour")
+      meant = "color";
+    else if (const auto nearest = Nearest(name, placeholders))
+      meant = *nearest;
+    mended += "${" + meant + "}";
+    i = close + 1;
+  }
+  mended.append(line.substr(std::min(i, line.size())));
+  return mended;
+}
+
+// The template line with every fault the rules below name mended: no key
+// before it, no quotes around it, sound tags, placeholders as the reader
+// knows them, no comment after it.
+std::string MendedTemplate(std::string_view line) {
+  std::string_view text = line;
+  if (const std::size_t key = KeyBeforeTemplate(text); key != 0) text = TrimProfileBlanks(text.substr(key));
+  text = InsideQuotes(text);
+  if (const std::size_t comment = TrailingComment(text); comment != std::string_view::npos)
+    text = TrimProfileBlanks(text.substr(0, comment));
+  std::string tags;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('<', i);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    if (close == std::string_view::npos) break;
+    tags.append(text.substr(i, open - i));
+    tags += MendedTag(text.substr(open, close + 1 - open));
+    i = close + 1;
+  }
+  tags.append(text.substr(std::min(i, text.size())));
+  return MendedPlaceholders(tags);
+}
+
+// A line that begins as a comment does in other files: the template reader
+// skips only blank lines and lines beginning with ';'.
+bool LooksLikeComment(std::string_view line) {
+  if (line.substr(0, 2) == "//") return true;
+  if (line.empty() || line[0] != '#') return false;
+  return line.size() == 1 || IsProfileBlank(line[1]) || line[1] == '#' || line.find("${") == std::string_view::npos;
+}
+
+}  // namespace
+
+void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vector<PreviewHint>& hints) {
+  auto hint = [&](std::string text) { hints.push_back({number, std::move(text)}); };
+  const std::string mended = MendedTemplate(line);
+  auto mend = [&](std::string text) { hints.push_back({number, std::move(text), mended}); };
+
+  if (LooksLikeComment(line)) {
+    const std::size_t marker = line[0] == '#' ? 1 : 2;
+    hints.push_back({number,
+                     "this line begins with " + std::string(line.substr(0, marker)) +
+                         ", which is no comment to the template reader (only ; is): the line becomes the name "
+                         "template, and the bar shows it as text. Begin it with ; instead:",
+                     ";" + std::string(line.substr(marker))});
+    return;
+  }
+
+  if (const std::size_t key = KeyBeforeTemplate(line); key != 0)
+    mend("the template line is used whole, so the bar shows \"" + Shown(line.substr(0, key)) +
+         "\" too: the line after [EnemyNameText] is the template itself, with no key before it. Write the line so:");
+  else if (InsideQuotes(line) != line)
+    mend(
+        "the template stands in quotes, and the plug-in takes the line as it is: the bar shows the quotes "
+        "too. Write the line without them:");
+
+  // Placeholders, found as the tokenizer finds them.
+  static const std::vector<std::string> placeholders = {"level", "name", "color"};
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '$' || i + 1 >= line.size() || line[i + 1] != '{') continue;
+    const std::size_t close = line.find('}', i + 2);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = line.substr(i + 2, close - i - 2);
+    if (name != "level" && name != "name" && name != "color") {
+      std::string text = Shown(line.substr(i, close + 1 - i)) +
+                         " is dropped from the bar: the placeholders are ${level}, ${name} and ${color}, "
+                         "in small letters";
+      const std::string lower = Lower(name);
+      if (lower == "level" || lower == "name" || lower == "color")
+        text += ". Write ${" + lower + "}.";
+      else if (lower == "colour")
+        text += ". Write ${color}.";
+      else if (const auto nearest = Nearest(name, placeholders))
+        text += ". Did you mean ${" + *nearest + "}?";
+      else
+        text += ".";
+      hint(text);
+    }
+    i = close;
+  }
+
+  // A comment after the template ends up on the bar.
+  if (const std::size_t comment = TrailingComment(line); comment != std::string_view::npos)
+    hint("the template line is used as written, comments included: the bar also shows \"" +
+         Shown(line.substr(comment)) + "\". Put comments on a line of their own, beginning with ;.");
+
+  // Tags the HUD's text renderer would not take as the player meant them.
+  std::size_t open = line.find('<');
+  while (open != std::string_view::npos) {
+    const std::size_t close = line.find('>', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view whole = line.substr(open, close + 1 - open);
+    const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
+    for (const Attribute& a : tag.attributes) {
+      if (a.typographicQuotes) {
+        mend(Shown(whole) +
+             ": these are typographic quotes (as a word processor or a forum makes them), which the HUD's text "
+             "renderer does not take as quotes, so it ignores the tag. Write straight quotes:");
+        break;
+      }
+      if (!a.straightQuotes) {
+        if (a.value.empty()) continue;
+        // Quoting the value as written.
+        const std::size_t at = static_cast<std::size_t>(a.value.data() - whole.data());
+        std::string fixed(whole.substr(0, at));
+        fixed.append(1, '\'').append(a.value).append(1, '\'').append(whole.substr(at + a.value.size()));
+        hint(Shown(whole) +
+             ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. "
+             "Write " +
+             Shown(fixed, 64) + ".");
+        break;
+      }
+      const std::string name = MendedName(tag, a.name);
+      if (name != a.name) {
+        mend(Shown(whole) + ": the HUD's text renderer knows no attribute " + Shown(a.name) +
+             " and ignores it, so the text has no " + (Lower(name) == "color" ? "colour" : name) + ". Write " + name +
+             " instead:");
+        break;
+      }
+      if (MendedValue(tag, a) != a.value) {
+        mend(Shown(whole) + ": the colour in the tag is " + Shown(a.value) +
+             ", where the HUD's text renderer takes only #RRGGBB or ${color}, so the text has no colour. Write "
+             "the line so:");
+        break;
+      }
+    }
+    open = line.find('<', close);
+  }
+
+  std::size_t bad = 0;
+  if (!IsUtf8(line, bad)) {
+    const std::string letter(FirstCharacter(ansi(line.substr(bad))));
+    hints.push_back({number,
+                     "the template holds the letter " + letter + " saved in the ANSI code page (the byte " +
+                         Shown(line.substr(bad, 1)) + " at column " + std::to_string(bad + 1) +
+                         "), not as UTF-8, which the HUD shows: the letter shows wrong or not at all. Save the "
+                         "file as UTF-8 without BOM (in Notepad: File, Save as, Encoding: UTF-8); saved so, "
+                         "the line reads:",
+                     ansi(mended)});
+  }
+}
