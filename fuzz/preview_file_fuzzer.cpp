@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (hint.text.size() > 1200) Fail("a hint too long to read", hint.text);
       // A line to paste: one line, of the file's own size or so.
       if (!hint.fix.empty() && hint.line == 0) Fail("a line to paste for no line", hint.fix);
+      if (!IsUtf8(hint.fix, bad)) Fail("a line to paste that is not UTF-8", hint.fix);
       for (char c : hint.fix)
-        if (c == '\n' || c == '\r') Fail("a line to paste that is several", hint.fix);
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') Fail("a control byte in a line to paste", hint.fix);
       if (hint.fix.size() > 3 * size + 64) Fail("a line to paste longer than the file", hint.fix);
     }
   }

@@ -263,7 +263,10 @@ bool LooksLikeComment(std::string_view line) {
 
 void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vector<PreviewHint>& hints) {
   auto hint = [&](std::string text) { hints.push_back({number, std::move(text)}); };
-  const std::string mended = MendedTemplate(line);
+  std::size_t bad = 0;
+  const bool utf8 = IsUtf8(line, bad);
+  // Written as the player sees the line: a file saved as ANSI in its letters.
+  const std::string mended = utf8 ? MendedTemplate(line) : ansi(MendedTemplate(line));
   auto mend = [&](std::string text) { hints.push_back({number, std::move(text), mended}); };
 
   if (LooksLikeComment(line)) {
@@ -357,8 +360,7 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
     open = line.find('<', close);
   }
 
-  std::size_t bad = 0;
-  if (!IsUtf8(line, bad)) {
+  if (!utf8) {
     const std::string letter(FirstCharacter(ansi(line.substr(bad))));
     hints.push_back({number,
                      "the template holds the letter " + letter + " saved in the ANSI code page (the byte " +
@@ -366,6 +368,6 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
                          "), not as UTF-8, which the HUD shows: the letter shows wrong or not at all. Save the "
                          "file as UTF-8 without BOM (in Notepad: File, Save as, Encoding: UTF-8); saved so, "
                          "the line reads:",
-                     ansi(mended)});
+                     mended});
   }
 }
