@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "preview_colour.h"
 #include "preview_text.h"
@@ -229,19 +228,4 @@ std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLev
   }
   page += "</body></html>\n";
   return page;
-}
-
-bool WriteBarPage(const std::string& path, const std::string& page, std::string& problem) {
-  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) {
-    problem = "cannot be written.";
-    return false;
-  }
-  file << page;
-  file.close();
-  if (!file) {
-    problem = "could not be written to its end.";
-    return false;
-  }
-  return true;
 }

@@ -32,9 +32,6 @@ std::string HudMarkupToHtml(std::string_view markup);
 // The whole page, self-contained.
 std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLevel, const SettingsRecord& settings);
 
-// Writes the page; on failure `problem` says why.
-bool WriteBarPage(const std::string& path, const std::string& page, std::string& problem);
-
 // The page's layout, which its browser test measures: each enemy's block is
 // kBlockHeight pixels high, below a title of kTitleHeight; the name text's
 // line lies kNameTop to kNameTop + kNameHeight pixels into a block.

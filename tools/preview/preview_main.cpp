@@ -2,6 +2,7 @@
 // starts. It runs the plug-in's own reading, dump, composer and markup
 // stripping on the file and prints the log lines and the enemy bar's texts.
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,36 @@
 #include "support/log_capture.h"
 
 namespace {
+
+// Output goes through the platform, which writes a console in its own wide
+// characters and anything else in UTF-8.
+std::string Formatted(const char* format, va_list arguments) {
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  std::string text;
+  if (length > 0) {
+    text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+[[gnu::format(printf, 1, 2)]] void Print(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteOutput(Formatted(format, arguments));
+  va_end(arguments);
+}
+
+[[gnu::format(printf, 1, 2)]] void PrintError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteErrorOutput(Formatted(format, arguments));
+  va_end(arguments);
+}
 
 constexpr int kExitClean = 0;
 constexpr int kExitWarnings = 1;
@@ -87,16 +118,17 @@ bool ParseLevel(std::string_view text, std::uint16_t& level) {
 }
 
 // Fills `options`, or says what is wrong and returns false.
-bool ParseArguments(int argc, char** argv, Options& options, std::string& error) {
+bool ParseArguments(const std::vector<std::string>& argv, Options& options, std::string& error) {
   bool pathGiven = false;
-  for (int i = 1; i < argc; ++i) {
+  const std::size_t argc = argv.size();
+  for (std::size_t i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](const char* what) -> const char* {
       if (i + 1 >= argc) {
         error = std::string(arg) + " needs " + what;
         return nullptr;
       }
-      return argv[++i];
+      return argv[++i].c_str();
     };
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       options.help = true;
@@ -198,14 +230,14 @@ PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
 }
 
 void PrintBar(const PreviewBar& bar) {
-  std::printf("  %s, level %u (difference %+d), colour: %s\n", Shown(bar.name, kBarTextLimit).c_str(),
-              unsigned{bar.level}, bar.difference, Shown(bar.band, kBarTextLimit).c_str());
+  Print("  %s, level %u (difference %+d), colour: %s\n", Shown(bar.name, kBarTextLimit).c_str(), unsigned{bar.level},
+        bar.difference, Shown(bar.band, kBarTextLimit).c_str());
   if (!Settings.Orrivane) {
-    std::printf("    the game's own name:  \"%s\"\n", Shown(bar.name, kBarTextLimit).c_str());
+    Print("    the game's own name:  \"%s\"\n", Shown(bar.name, kBarTextLimit).c_str());
     return;
   }
-  std::printf("    bar text, with markup: \"%s\"\n", Shown(bar.markup, kBarTextLimit).c_str());
-  std::printf("    bar text as shown:     \"%s\"\n", Shown(bar.shown, kBarTextLimit).c_str());
+  Print("    bar text, with markup: \"%s\"\n", Shown(bar.markup, kBarTextLimit).c_str());
+  Print("    bar text as shown:     \"%s\"\n", Shown(bar.shown, kBarTextLimit).c_str());
 }
 
 // The enemies of the default table: the first level of every colour band and
@@ -241,9 +273,7 @@ bool FindSettingsFile(const Options& options, std::string& path, std::string& by
         found = true;
         return true;
       case FileRead::Missing: break;
-      case FileRead::Unusable:
-        std::fprintf(stderr, "OrrivanePreview: %s %s\n", candidate.c_str(), problem.c_str());
-        return false;
+      case FileRead::Unusable: PrintError("OrrivanePreview: %s %s\n", candidate.c_str(), problem.c_str()); return false;
     }
   }
   path = candidates.front();
@@ -256,10 +286,10 @@ constexpr std::size_t kFixLimit = 4096;
 
 void PrintHint(const PreviewHint& hint) {
   if (hint.line == 0)
-    std::printf("  %s\n", hint.text.c_str());
+    Print("  %s\n", hint.text.c_str());
   else
-    std::printf("  line %d: %s\n", hint.line, hint.text.c_str());
-  if (!hint.fix.empty()) std::printf("      %s\n", Shown(hint.fix, kFixLimit).c_str());
+    Print("  line %d: %s\n", hint.line, hint.text.c_str());
+  if (!hint.fix.empty()) Print("      %s\n", Shown(hint.fix, kFixLimit).c_str());
 }
 
 // A file with a great many faults: the first ones are enough to start with.
@@ -270,15 +300,19 @@ int Run(const Options& options) {
   bool found = false;
   if (!FindSettingsFile(options, path, text, found)) return kExitBadArguments;
 
-  std::printf("Settings file: %s\n", path.c_str());
+  Print("Settings file: %s\n", path.c_str());
+  if (found && !PluginCanSpell(path))
+    Print(
+        "Note: the plug-in names its settings file in the code page of the Windows language setting, which "
+        "cannot spell this path: in the game it would not find a file here. The preview reads a copy.\n");
   if (!found) {
     if (options.path.empty())
-      std::printf(
+      Print(
           "Not found: there is no Orrivane.ini %s. The plug-in then reads nothing and runs on the "
           "defaults shown below.\n",
           DefaultIniPlaces().c_str());
     else
-      std::printf(
+      Print(
           "Not found: there is no file at %s. The plug-in then reads nothing and runs on the defaults "
           "shown below.\n",
           path.c_str());
@@ -286,25 +320,27 @@ int Run(const Options& options) {
 
   // The plug-in's own steps at data ready: Load, then Dump.
   SetLogEcho(false);
-  Settings.IniPath = path;
+  Settings.IniPath = found ? PluginReaderPath(path, text) : PluginReaderPath(path);
   Settings.Load();
+  ForgetPluginReaderCopy();
   int conversionErrors = 0;
   for (const CapturedLogLine& line : CapturedLog())
     if (line.text.rfind("   ", 0) != 0) ++conversionErrors;
   Settings.Dump();
   Settings.LogLoadProblems();
 
-  std::printf("\nThe plug-in's log for this file:\n----- log -----\n");
-  for (const CapturedLogLine& line : CapturedLog()) std::printf("%s\n", line.text.c_str());
-  std::printf("----- end of log -----\n");
+  Print("\nThe plug-in's log for this file:\n----- log -----\n");
+  for (const CapturedLogLine& line : CapturedLog()) Print("%s\n", line.text.c_str());
+  Print("----- end of log -----\n");
 
   std::vector<PreviewHint> hints = found ? FindHints(text, Settings, AnsiToUtf8) : std::vector<PreviewHint>();
   if (!found && Settings.Orrivane)
     hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
   if (!hints.empty()) {
-    std::printf("\nHints:\n");
+    Print("\nHints:\n");
     for (std::size_t i = 0; i < hints.size() && i < kHintsShown; ++i) PrintHint(hints[i]);
-    if (hints.size() > kHintsShown) std::printf("  ... and %zu more hints.\n", hints.size() - kHintsShown);
+    if (hints.size() > kHintsShown)
+      Print("  ... and %s more hints.\n", std::to_string(hints.size() - kHintsShown).c_str());
   }
 
   const std::vector<PreviewEnemyRow> enemies =
@@ -312,51 +348,49 @@ int Run(const Options& options) {
   std::vector<PreviewBar> bars;
   for (const PreviewEnemyRow& row : enemies) bars.push_back(ComposeBar(row, options.playerLevel));
 
-  std::printf("\nThe enemy health bar, player level %u:\n", unsigned{options.playerLevel});
+  Print("\nThe enemy health bar, player level %u:\n", unsigned{options.playerLevel});
   if (!Settings.Orrivane)
-    std::printf("  The name text is off ([Main] Orrivane is not true): the plug-in leaves the bar's name alone.\n");
+    Print("  The name text is off ([Main] Orrivane is not true): the plug-in leaves the bar's name alone.\n");
   else if (Settings.EnemyNameText.empty())
-    std::printf("  No name template after [EnemyNameText]: the bar shows an empty name.\n");
+    Print("  No name template after [EnemyNameText]: the bar shows an empty name.\n");
   for (const PreviewBar& bar : bars) PrintBar(bar);
 
   if (!options.htmlPath.empty()) {
     std::string problem;
-    if (!WriteBarPage(options.htmlPath, BarPage(bars, options.playerLevel, Settings), problem)) {
-      std::fprintf(stderr, "OrrivanePreview: %s %s\n", options.htmlPath.c_str(), problem.c_str());
+    if (!WriteTextFile(options.htmlPath, BarPage(bars, options.playerLevel, Settings), problem)) {
+      PrintError("OrrivanePreview: %s %s\n", options.htmlPath.c_str(), problem.c_str());
       return kExitBadArguments;
     }
-    std::printf("\nThe page with the enemy bars: %s\n", AbsoluteIniPath(options.htmlPath).c_str());
+    Print("\nThe page with the enemy bars: %s\n", AbsoluteIniPath(options.htmlPath).c_str());
   }
 
   const int warnings = conversionErrors + static_cast<int>(hints.size());
   if (warnings == 0) {
-    std::printf("\nNo warnings.\n");
+    Print("\nNo warnings.\n");
     return kExitClean;
   }
-  std::printf("\n%d warning%s: %d value%s the plug-in cannot read, %d hint%s.\n", warnings, warnings == 1 ? "" : "s",
-              conversionErrors, conversionErrors == 1 ? "" : "s", static_cast<int>(hints.size()),
-              hints.size() == 1 ? "" : "s");
+  Print("\n%d warning%s: %d value%s the plug-in cannot read, %d hint%s.\n", warnings, warnings == 1 ? "" : "s",
+        conversionErrors, conversionErrors == 1 ? "" : "s", static_cast<int>(hints.size()),
+        hints.size() == 1 ? "" : "s");
   return kExitWarnings;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareConsole();
   Options options;
   std::string error;
   int status = kExitClean;
-  if (!ParseArguments(argc, argv, options, error)) {
-    std::fprintf(stderr, "OrrivanePreview: %s\n\n%s", error.c_str(), kUsage);
+  if (!ParseArguments(CommandLineArguments(argc, argv), options, error)) {
+    PrintError("OrrivanePreview: %s\n\n%s", error.c_str(), kUsage);
     status = kExitBadArguments;
   } else if (options.help) {
-    std::fputs(kUsage, stdout);
+    Print("%s", kUsage);
   } else if (options.version) {
-    std::printf("Orrivane settings preview %s\n", ORRIVANE_VERSION_TEXT);
+    Print("Orrivane settings preview %s\n", ORRIVANE_VERSION_TEXT);
   } else {
     status = Run(options);
   }
-  std::fflush(stdout);
   WaitIfOwnConsole();
   return status;
 }

@@ -27,8 +27,29 @@ FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std:
 // there has it).
 std::string AnsiToUtf8(std::string_view text);
 
-// Console output in UTF-8, where the console needs to be told.
-void PrepareConsole();
+// The arguments after the program's name, in UTF-8: on Windows from the
+// wide-character command line, so that any path comes through.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Paths are UTF-8 throughout the preview. The plug-in's own reader takes a
+// path in the ANSI code page on Windows; whether that can spell `path`:
+bool PluginCanSpell(const std::string& path);
+// The path to give the plug-in's reader for the file at `path`, whose bytes
+// are `bytes`: on Windows the path in the ANSI code page, or, where that
+// cannot spell it, a copy of the bytes under a path it can spell (removed by
+// ForgetPluginReaderCopy). Without the bytes (no file), the path as the
+// code page spells it.
+std::string PluginReaderPath(const std::string& path, const std::string& bytes);
+std::string PluginReaderPath(const std::string& path);
+void ForgetPluginReaderCopy();
+
+// Writes `text` as the file at `path`; on failure `problem` says why.
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& problem);
+
+// Output, in UTF-8: to a console in its wide characters, to a file or a pipe
+// as UTF-8 bytes.
+void WriteOutput(std::string_view text);
+void WriteErrorOutput(std::string_view text);
 // When the preview has a console window of its own (started by double-click),
 // waits for Enter so that the player can read the output before it closes.
 void WaitIfOwnConsole();

@@ -1,6 +1,7 @@
 #include "preview_platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,37 @@ FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std:
   return FileRead::Ok;
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool PluginCanSpell(const std::string&) { return true; }
+std::string PluginReaderPath(const std::string& path, const std::string&) { return path; }
+std::string PluginReaderPath(const std::string& path) { return path; }
+void ForgetPluginReaderCopy() {}
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& problem) {
+  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) {
+    problem = "cannot be written.";
+    return false;
+  }
+  file << text;
+  file.close();
+  if (!file) {
+    problem = "could not be written to its end.";
+    return false;
+  }
+  return true;
+}
+
+void WriteOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void WriteErrorOutput(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
 std::string AnsiToUtf8(std::string_view text) { return Windows1252ToUtf8(text); }
 
-void PrepareConsole() {}
 void WaitIfOwnConsole() {}
