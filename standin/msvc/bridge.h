@@ -3,7 +3,8 @@
 // built by clang for the MSVC ABI (the way the game and the host are built);
 // the rest of the stand-in (scenarios, state, transcript) by MinGW g++. The
 // halves call each other only through these plain C functions, on which both
-// compilers agree. No C++ type crosses this line.
+// compilers agree. No C++ type crosses this line. Both halves also read
+// game_table.h, the table of the game's functions and hook sites (macros only).
 //
 // standin_msvc_*: defined on the MSVC side, called by the MinGW side.
 // standin_game_*, standin_host_*, standin_*Fault*: defined on the MinGW side,
