@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,36 @@ void Finish() {
     std::printf("[standin] scenario %s: FAILED (%d checks)\n", currentScenario, failures);
   }
   std::fflush(stdout);
+}
+
+// A crash ends the transcript with what crashed and where (module and offset),
+// after every step the scenario had printed: the stand-in's output is unbuffered.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+  const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+  char module[MAX_PATH] = "";
+  std::uintptr_t moduleBase = 0;
+  HMODULE handle = nullptr;
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(record.ExceptionAddress), &handle) &&
+      GetModuleFileNameA(handle, module, sizeof module) != 0) {
+    moduleBase = reinterpret_cast<std::uintptr_t>(handle);
+  }
+  const char* file = std::strrchr(module, '\\');
+  std::printf("[standin] scenario %s: CRASHED: exception %08lX at %p", currentScenario, record.ExceptionCode,
+              record.ExceptionAddress);
+  if (moduleBase != 0) {
+    std::printf(" (%s+0x%llX)", file ? file + 1 : module, static_cast<unsigned long long>(address - moduleBase));
+  } else {
+    std::printf(" (in no module)");
+  }
+  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+    std::printf(", %s of %p", record.ExceptionInformation[0] == 0 ? "read" : "write",
+                reinterpret_cast<void*>(record.ExceptionInformation[1]));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 }  // namespace
 
@@ -126,7 +157,9 @@ STANDIN_SCENARIO(demo) {
 }
 
 int main(int argc, char** argv) {
+  // Unbuffered: every line is in the transcript as soon as it is printed.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  SetUnhandledExceptionFilter(standin::ReportCrash);
   using namespace standin;
   if (argc != 2) {
     std::printf("usage: standin.exe <scenario>\nscenarios:\n");

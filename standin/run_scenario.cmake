@@ -30,15 +30,19 @@ if(old_logs)
 endif()
 
 get_filename_component(exe_name ${STANDIN} NAME)
-# Output goes to a file, not a pipe: a wineserver that this run happens to
-# start would inherit the pipe and keep us waiting until it exits.
+# Output goes to files, not pipes: a wineserver that this run happens to
+# start would inherit a pipe and keep us waiting until it exits. The stand-in
+# writes its transcript unbuffered, line by line, so a crash leaves every step
+# up to it; Wine's own messages (and its exit status, said by wine-run) go to
+# a file of their own, so that they never mix into the transcript a test reads.
 set(transcript ${WORKDIR}/transcript.txt)
+set(wine_log ${WORKDIR}/wine.txt)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WINEPREFIX} ${WINE_RUN} ${WORKDIR}/${exe_name} ${NAME}
   WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE exit_code
   OUTPUT_FILE ${transcript}
-  ERROR_FILE ${transcript}
+  ERROR_FILE ${wine_log}
   TIMEOUT 50)
 file(READ ${transcript} out)
 string(REPLACE "\r" "" out "${out}")
@@ -53,5 +57,20 @@ if(EXPECT_OUTPUT AND NOT out MATCHES "${EXPECT_OUTPUT}")
   string(APPEND failed "output does not match: ${EXPECT_OUTPUT}\n")
 endif()
 if(failed)
+  file(READ ${wine_log} wine_said)
+  if(NOT wine_said STREQUAL "")
+    message("--- Wine's error stream (${wine_log}):\n${wine_said}")
+  endif()
+  if(out STREQUAL "")
+    string(APPEND failed "The stand-in printed nothing: it never got to its first step. ")
+    if(wine_said STREQUAL "")
+      string(APPEND failed "Wine said nothing either.\n")
+    else()
+      string(APPEND failed "Wine's error stream above tells why.\n")
+    endif()
+  else()
+    string(REGEX MATCH "[^\n]+\n?$" last "${out}")
+    string(APPEND failed "Its last line: ${last}")
+  endif()
   message(FATAL_ERROR "scenario ${NAME}: ${failed}")
 endif()

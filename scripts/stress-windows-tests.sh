@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Runs the Windows tests (the whole ctest suite of build/windows: the GoogleTest
+# programs, the stand-in scenarios and the preview's Windows cases, under Wine)
+# many times in a row on a machine made busy on purpose: every CPU kept busy
+# by a spinning process, and a second Wine prefix of its own running Windows
+# programs all the while. A test that can fail by chance fails here.
+# Counts the failing runs and prints each failure's output.
+# Usage: scripts/stress-windows-tests.sh [RUNS]      (RUNS: 30 unless given)
+# Environment: STRESS_LOAD (spinning processes, default: nproc),
+#              STRESS_JOBS (ctest -j, default: nproc).
+# Logs: build/windows/stress/run-<n>.log, one per run.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-30}
+load=${STRESS_LOAD:-$(nproc)}
+jobs=${STRESS_JOBS:-$(nproc)}
+scripts/deps.sh >/dev/null || exit 1
+
+echo "== building the windows preset"
+cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)" >/dev/null \
+  || { echo "stress: the build failed"; exit 1; }
+
+build=$root/build/windows
+logs=$build/stress
+rm -rf "$logs" && mkdir -p "$logs"
+wine=""
+for w in wine64 /usr/lib/wine/wine64 wine; do
+  if command -v "$w" >/dev/null 2>&1; then wine=$w; break; fi
+done
+server=""
+for s in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+  if command -v "$s" >/dev/null 2>&1; then server=$s; break; fi
+done
+
+# The second prefix: another program's Wine on the same machine, booted fresh
+# and then kept busy starting processes, as another build's tests would.
+other=$logs/other-prefix
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  WINEPREFIX=$other "$server" -k >/dev/null 2>&1
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+for ((i = 0; i < load; i++)); do
+  (while :; do :; done) &
+  pids+=($!)
+done
+(
+  export WINEPREFIX=$other WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+  while :; do
+    "$wine" cmd /c "echo busy & dir /s C:\\windows\\system32 >nul" >/dev/null 2>&1 </dev/null
+  done
+) &
+pids+=($!)
+
+echo "== $runs runs of the Windows tests (ctest -j $jobs) beside $load spinning processes and a busy second prefix"
+failed_runs=0
+declare -A failed_tests=()
+start=$(date +%s)
+for ((n = 1; n <= runs; n++)); do
+  log=$logs/run-$n.log
+  t0=$(date +%s)
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$log" 2>&1
+  status=$?
+  t1=$(date +%s)
+  if [ $status -eq 0 ]; then
+    echo "run $n: passed ($((t1 - t0)) s)"
+  else
+    failed_runs=$((failed_runs + 1))
+    names=$(sed -n -E 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(.*\)$/\1/p' "$log" | tr '\n' ' ')
+    echo "run $n: FAILED ($((t1 - t0)) s): ${names:-see $log}"
+    for t in $names; do failed_tests[$t]=$((${failed_tests[$t]:-0} + 1)); done
+    # The output of every failing test, as ctest printed it.
+    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /{show = /\*\*\*/} /^ +Start +[0-9]+: /{show=0} show' "$log" \
+      | sed 's/^/    | /'
+  fi
+done
+end=$(date +%s)
+
+echo "== stress: $runs runs, $failed_runs failed, $((end - start)) s in all, on $(nproc) CPUs" \
+  "($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1))"
+for t in "${!failed_tests[@]}"; do echo "   $t failed ${failed_tests[$t]} times"; done
+[ $failed_runs -eq 0 ]
