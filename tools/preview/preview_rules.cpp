@@ -166,7 +166,8 @@ bool WidgetValueHint(const Entry& e, std::int32_t number, IntegerParse parse, st
     }
   }
   if (parse != IntegerParse::Ok) return false;
-  if (const auto decimal = DecimalFraction(value)) {
+  const auto decimal = lowerKey == "color" ? std::nullopt : DecimalFraction(value);
+  if (decimal) {
     std::string text = shown + ": the plug-in reads whole numbers only, up to the '" +
                        std::string(1, value[value.find_first_of(".,")]) + "': this is " + std::to_string(number);
     std::int32_t meant = number;
@@ -189,7 +190,8 @@ bool WidgetValueHint(const Entry& e, std::int32_t number, IntegerParse parse, st
       value.find_first_not_of("+0123456789") == std::string_view::npos) {
     hints.push_back({e.line,
                      shown + ": the scale counts in percent, 100 being the normal size, so " + ScaleEffect(number) +
-                         ". For " + std::to_string(number) + " times the size, write:",
+                         (number == 1 ? std::string(". For the normal size, write:")
+                                      : ". For " + std::to_string(number) + " times the size, write:"),
                      e.key + "=" + std::to_string(number * 100)});
     return true;
   }
