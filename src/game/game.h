@@ -37,8 +37,9 @@ namespace game {
 
 // Offsets from ModuleBase.
 namespace offset {
-// The four hook sites, each a 5-byte call in the HUD's enemy-bar update,
-// which runs them in the order D, then A or B, then C:
+// The hooked call sites, each a 5-byte call in the HUD's enemy-bar update,
+// which runs them in the order D, then A or B, then C (each has its row in
+// plugin/hook_sites.h):
 inline constexpr std::uintptr_t SiteD = 0x882564;  // D: looks the enemy up by its RefHandle
 inline constexpr std::uintptr_t SiteA = 0x88273B;  // A: fetches the enemy's name as plain text
 inline constexpr std::uintptr_t SiteB = 0x882781;  // B: fetches the enemy's name, markup allowed
@@ -244,6 +245,14 @@ inline void UIValueAddRef(void* owner, UIValue* value, std::uint64_t payload) no
 inline void UIValueRelease(void* owner, UIValue* value, std::uint64_t payload) noexcept {
   reinterpret_cast<void (*)(void*, UIValue*, std::uint64_t)>(Address(offset::UIValueRelease))(owner, value, payload);
 }
+
+// ---- the callee behind sites A and B ----------------------------------------
+
+// The game function sites A and B call: the enemy's name for the bar, as plain
+// text (A) or with markup allowed (B); never null, the text held by the game.
+// The plug-in never calls it, so its offset is not needed here: its
+// replacements, which compose the name instead, take its place and its shape.
+using EnemyBarName = const char*(GameActor* enemy);
 
 // ---- the callee behind site C -----------------------------------------------
 

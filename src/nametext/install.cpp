@@ -1,25 +1,22 @@
-// The enemy name text's three sites in the HUD's enemy-bar code, patched once
-// the settings have switched the feature on.
+// The enemy name text's sites in the HUD's enemy-bar code, patched once the
+// settings have switched the feature on.
 #include "nametext/install.h"
 
-#include "game/game.h"
 #include "nametext/name_hooks.h"
+#include "plugin/hook_sites.h"
 #include "support/branch_trampoline.h"
-#include "support/init_order.h"
 
-namespace {
-// The sites' addresses, computed at library initialisation (game/game.h says
-// what each call is).
-ORRIVANE_INIT_GLOBALS const GameAddress SiteA(game::offset::SiteA);
-ORRIVANE_INIT_GLOBALS const GameAddress SiteB(game::offset::SiteB);
-ORRIVANE_INIT_GLOBALS const GameAddress SiteC(game::offset::SiteC);
-}  // namespace
-
-// Fixed text: the sites' names appear in the log lines about them.
-// Sites A and B replace the name outright; site C goes on to its former call.
+// A site left as it is has said so in the log, and the others work without
+// it, all but site B's markup: the bar renders that as html only through
+// site C. Until site C is patched, and for good when it is left as it is,
+// site B hands back its text without the tags, which the bar would show as
+// they are.
 void nametext::Install(BranchTrampoline& trampoline) noexcept {
-  trampoline.RedirectCall({SiteA, "enemy name (plain)", false}, reinterpret_cast<std::uintptr_t>(&NameHookPlain));
-  trampoline.RedirectCall({SiteB, "enemy name (markup)", false}, reinterpret_cast<std::uintptr_t>(&NameHookMarkup));
-  trampoline.RedirectCall({SiteC, "enemy name text (html flag)", true},
-                          reinterpret_cast<std::uintptr_t>(&NameHookHtmlFlag), &htmlFlagCallee);
+  markupRendered.store(false, std::memory_order_relaxed);
+  bool patched[kSiteCount] = {};
+  for (const HookSite& row : kHookSites) {
+    if (row.feature != Feature::NameText) continue;
+    patched[Index(row.site)] = trampoline.RedirectCall(CallSiteOf(row), row.replacement());
+  }
+  markupRendered.store(patched[Index(Site::C)], std::memory_order_relaxed);
 }

@@ -12,7 +12,14 @@ class ProcessCode;
 struct CallSite {
   std::uintptr_t address;  // the call's first byte
   const char* name;        // what the call is for, as the log names it to the player
-  bool forwards;           // the replacement goes on to the call it displaces
+  // Where the replacement finds the call it goes on to: the target of the
+  // call the site held, written before the site is. Null: the replacement
+  // takes the call's place and goes on to nothing, and another plug-in's
+  // redirection found there is replaced.
+  std::uintptr_t* goesOnTo;
+  // With goesOnTo: the game's own callee. A call found going elsewhere inside
+  // the game's image means the offsets do not fit this executable.
+  std::uintptr_t gameCallee;
 };
 
 class BranchTrampoline {
@@ -20,14 +27,13 @@ class BranchTrampoline {
   // Gives this instance its block if it has none. True when it holds one.
   bool AllocateNearImage() noexcept;
   // Makes the call at `site` call `target` instead, through the next jump
-  // slot, and puts the target of the call it displaces into `displaced`
-  // before the site is rewritten. A site that holds no call, or whose page
-  // cannot be opened, is left as it is with one log line: false. Assertion
-  // failures (no block, no room, slot out of reach) end the process.
-  bool RedirectCall(const CallSite& site, std::uintptr_t target, std::uintptr_t* displaced = nullptr) noexcept;
+  // slot; a site that goes on gets the call it displaces first. A site that
+  // holds no call, that calls elsewhere in the image where it goes on, or whose
+  // page cannot be opened, is left as it is with one log line: false.
+  // Assertion failures (no block, no room, slot out of reach) end the process.
+  bool RedirectCall(const CallSite& site, std::uintptr_t target) noexcept;
   // The same over any view of the process's code (support/call_redirect.h).
-  bool RedirectCall(ProcessCode& process, const CallSite& site, std::uintptr_t target,
-                    std::uintptr_t* displaced) noexcept;
+  bool RedirectCall(ProcessCode& process, const CallSite& site, std::uintptr_t target) noexcept;
   // Gives the block back (at process exit).
   void ReleaseBlock() noexcept;
 

@@ -92,6 +92,18 @@ class GameProcessCode final : public ProcessCode {
   void FlushInstructions(std::uint64_t address, std::size_t size) noexcept override {
     FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<const void*>(address), size);
   }
+  bool ExchangeCodeWord(std::uint64_t address, std::uint64_t& expected, std::uint64_t desired) noexcept override {
+    return __atomic_compare_exchange_n(reinterpret_cast<std::uint64_t*>(address), &expected, desired, false,
+                                       __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  }
+  // An interrupt on each processor that runs one of the process's threads;
+  // the return from it makes that processor fetch its code afresh.
+  void SynchronizeThreads() noexcept override { FlushProcessWriteBuffers(); }
+  bool PinModuleAt(std::uint64_t address) noexcept override {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(address), &module) != 0;
+  }
   std::uint32_t LastError() noexcept override { return GetLastError(); }
 };
 
@@ -102,9 +114,9 @@ bool BranchTrampoline::AllocateNearImage() noexcept {
   return AllocateBlockBelowImage(*this, space);
 }
 
-bool BranchTrampoline::RedirectCall(const CallSite& site, std::uintptr_t target, std::uintptr_t* displaced) noexcept {
+bool BranchTrampoline::RedirectCall(const CallSite& site, std::uintptr_t target) noexcept {
   GameProcessCode process;
-  return RedirectCall(process, site, target, displaced);
+  return RedirectCall(process, site, target);
 }
 
 void BranchTrampoline::ReleaseBlock() noexcept {

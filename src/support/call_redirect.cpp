@@ -17,13 +17,10 @@
 
 namespace {
 
-// A site is not aligned: its first four bytes are stored as one unaligned word.
-typedef std::uint32_t __attribute__((aligned(1), may_alias)) UnalignedWord;
-
 constexpr std::size_t kModuleNameSize = 260;
 
-unsigned SiteOffset(ProcessCode& process, const CallSite& site) noexcept {
-  return static_cast<unsigned>(site.address - process.ImageBase());
+unsigned SiteOffset(ProcessCode& process, std::uint64_t address) noexcept {
+  return static_cast<unsigned>(address - process.ImageBase());
 }
 
 // Where a jump slot at `address` leads, when it is one: `jmp qword ptr
@@ -42,16 +39,70 @@ std::uint64_t JumpSlotTarget(ProcessCode& process, std::uint64_t address) noexce
 // Names whoever redirected the site before: the module that holds the
 // displaced target, or the one its jump slot leads to (another plug-in's
 // trampoline block belongs to no module). Without one, the address itself.
-void NameRedirector(ProcessCode& process, std::uint64_t former, char (&who)[kModuleNameSize]) noexcept {
-  if (process.ModuleNameAt(former, who, sizeof who)) return;
+// Returns an address inside the module named, or 0.
+std::uint64_t NameRedirector(ProcessCode& process, std::uint64_t former, char (&who)[kModuleNameSize]) noexcept {
+  if (process.ModuleNameAt(former, who, sizeof who)) return former;
   const std::uint64_t onward = JumpSlotTarget(process, former);
-  if (onward != 0 && process.ModuleNameAt(onward, who, sizeof who)) return;
+  if (onward != 0 && process.ModuleNameAt(onward, who, sizeof who)) return onward;
   static const char kPrefix[] = "code outside any module at ";
   static const char kDigits[] = "0123456789ABCDEF";
   std::memcpy(who, kPrefix, sizeof kPrefix - 1);
   char* digits = who + sizeof kPrefix - 1;
-  for (int i = 0; i < 16; ++i) digits[i] = kDigits[(former >> (60 - 4 * i)) & 0xF];
+  for (unsigned i = 0; i < 16; ++i) digits[i] = kDigits[(former >> (60 - 4 * i)) & 0xF];
   digits[16] = '\0';
+  return 0;
+}
+
+// Puts `count` bytes into the aligned word at `word`, from its byte `from`
+// on, in one store; the word's other bytes (the game's neighbouring code)
+// stay as they are at that moment.
+void StoreIntoWord(ProcessCode& process, std::uint64_t word, unsigned from, unsigned count,
+                   const std::uint8_t* bytes) noexcept {
+  std::uint64_t mask = 0;
+  std::uint64_t value = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    mask |= std::uint64_t{0xFF} << (8 * (from + i));
+    value |= std::uint64_t{bytes[i]} << (8 * (from + i));
+  }
+  std::uint64_t held = __atomic_load_n(reinterpret_cast<const std::uint64_t*>(word), __ATOMIC_ACQUIRE);
+  while (!process.ExchangeCodeWord(word, held, (held & ~mask) | value)) {
+  }
+}
+
+// Writes the five bytes of `call` over the call at `site`, which another
+// thread may be running. Only the displacement differs from what is there:
+// the opcode stays E8.
+void WriteCall(ProcessCode& process, std::uint64_t site, const std::uint8_t (&call)[kCallSize]) noexcept {
+  const std::uint64_t word = site & ~(kCodeWordSize - 1);
+  const auto at = static_cast<unsigned>(site - word);
+  if (at + kCallSize <= kCodeWordSize) {
+    // One aligned word holds the whole call: one store. A thread running the
+    // site fetches either the old call or the new one, never a mix of them.
+    StoreIntoWord(process, word, at, kCallSize, call);
+  } else if (at == kCodeWordSize - 1) {
+    // The E8 ends the first word and stays; the displacement, the one part
+    // that changes, fills the start of the next word: one store, and a
+    // thread running the site calls either the old target or the new one.
+    StoreIntoWord(process, word + kCodeWordSize, 0, kCallSize - 1, call + 1);
+  } else {
+    // The displacement straddles two words, and no one store changes it. A
+    // thread must never run the old call's first half with the new call's
+    // second, which calls neither target. So:
+    // 1. `jmp $` (EB FE) over the first two bytes, in one store: from here on,
+    //    a thread that reaches the site jumps to itself, over and over, and
+    //    runs none of the other three bytes. Once every processor has been
+    //    interrupted, none still holds half of the old call to finish.
+    const unsigned first = static_cast<unsigned>(kCodeWordSize) - at;  // 2 to 4 bytes in the first word
+    static const std::uint8_t kJumpToItself[2] = {0xEB, 0xFE};
+    StoreIntoWord(process, word, at, sizeof kJumpToItself, kJumpToItself);
+    process.SynchronizeThreads();
+    // 2. The bytes in the second word, which nothing runs now.
+    StoreIntoWord(process, word + kCodeWordSize, 0, static_cast<unsigned>(kCallSize) - first, call + first);
+    process.SynchronizeThreads();
+    // 3. The bytes in the first word, the E8 in place of the jump, in one
+    //    store: a waiting thread goes on into the new call, whole.
+    StoreIntoWord(process, word, at, first, call);
+  }
 }
 
 }  // namespace
@@ -65,33 +116,42 @@ std::uint64_t DecodeCall(const std::uint8_t (&bytes)[kCallSize], std::uint64_t s
 
 // Fixed text: every log line below, and the three assertions' expressions,
 // which are part of their log lines and by which a test finds each of them.
-bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, std::uintptr_t target,
-                                    std::uintptr_t* displaced) noexcept {
+bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, std::uintptr_t target) noexcept {
   ORRIVANE_ASSERT(m_base);
 
   // A site that holds anything but a call (a jump or a longer patch of
   // another plug-in) would be cut in the middle of its instruction.
-  auto* code = reinterpret_cast<std::uint8_t*>(site.address);
+  const auto* code = reinterpret_cast<const std::uint8_t*>(site.address);
   std::uint8_t found[kCallSize];
   std::memcpy(found, code, sizeof found);
   if (found[0] != kCallOpcode) {
     LogWarning("%s call at +0x%X holds %02X %02X %02X %02X %02X, not a call: left as it is", site.name,
-               SiteOffset(process, site), found[0], found[1], found[2], found[3], found[4]);
+               SiteOffset(process, site.address), found[0], found[1], found[2], found[3], found[4]);
     return false;
   }
   const std::uint64_t former = DecodeCall(found, site.address);
   const auto blockStart = reinterpret_cast<std::uintptr_t>(m_base);
   const bool formerIsOurs = former >= blockStart && former - blockStart < m_used;
   const std::uint64_t imageBase = process.ImageBase();
-  if (!formerIsOurs && (former < imageBase || former - imageBase >= process.ImageSize())) {
+  const bool formerInImage = former >= imageBase && former - imageBase < process.ImageSize();
+  // A call that goes on must reach what the game called: elsewhere in the
+  // image it would reach a function of another build of the game, whose
+  // arguments may be anything.
+  if (site.goesOnTo != nullptr && site.gameCallee != 0 && !formerIsOurs && formerInImage && former != site.gameCallee) {
+    LogWarning("%s call at +0x%X calls +0x%X, not the game's +0x%X: left as it is", site.name,
+               SiteOffset(process, site.address), SiteOffset(process, former), SiteOffset(process, site.gameCallee));
+    return false;
+  }
+  std::uint64_t redirector = 0;  // in the module of another plug-in's redirection, when one holds it
+  if (!formerIsOurs && !formerInImage) {
     char who[kModuleNameSize];
-    NameRedirector(process, former, who);
-    if (site.forwards) {
+    redirector = NameRedirector(process, former, who);
+    if (site.goesOnTo != nullptr) {
       LogWarning("%s call at +0x%X was already redirected by %s: calls go on to it", site.name,
-                 SiteOffset(process, site), who);
+                 SiteOffset(process, site.address), who);
     } else {
       LogWarning("%s call at +0x%X was already redirected by %s: that redirection is replaced", site.name,
-                 SiteOffset(process, site), who);
+                 SiteOffset(process, site.address), who);
     }
   }
 
@@ -106,8 +166,8 @@ bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, 
   // them alone.
   std::uint32_t formerProtection = 0;
   if (!process.MakeWritable(site.address, kCallSize, formerProtection)) {
-    LogWarning("%s call at +0x%X: VirtualProtect failed (%08X): left as it is", site.name, SiteOffset(process, site),
-               static_cast<unsigned>(process.LastError()));
+    LogWarning("%s call at +0x%X: VirtualProtect failed (%08X): left as it is", site.name,
+               SiteOffset(process, site.address), static_cast<unsigned>(process.LastError()));
     return false;
   }
 
@@ -120,14 +180,19 @@ bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, 
   process.FlushInstructions(reinterpret_cast<std::uintptr_t>(slot), kJumpSlotSize);
 
   // The replacement may run as soon as the site is written: it must find the
-  // call it goes on to already in place.
-  if (displaced != nullptr && !formerIsOurs) *displaced = former;
+  // call it goes on to already in place, in a module that stays loaded while
+  // the game runs (its plug-in may be unloaded; its code must not).
+  if (site.goesOnTo != nullptr && !formerIsOurs) {
+    if (redirector != 0) process.PinModuleAt(redirector);
+    *site.goesOnTo = former;
+  }
   std::atomic_thread_fence(std::memory_order_release);
 
   const auto displacement = static_cast<std::uint32_t>(trampolineDispl);
-  // E8 and the low three displacement bytes in one 4-byte store, then the top byte.
-  *reinterpret_cast<volatile UnalignedWord*>(code) = kCallOpcode | (displacement << 8);
-  *reinterpret_cast<volatile std::uint8_t*>(code + 4) = static_cast<std::uint8_t>(displacement >> 24);
+  const std::uint8_t call[kCallSize] = {
+      kCallOpcode, static_cast<std::uint8_t>(displacement), static_cast<std::uint8_t>(displacement >> 8),
+      static_cast<std::uint8_t>(displacement >> 16), static_cast<std::uint8_t>(displacement >> 24)};
+  WriteCall(process, site.address, call);
   process.RestoreProtection(site.address, kCallSize, formerProtection);
   process.FlushInstructions(site.address, kCallSize);
   return true;

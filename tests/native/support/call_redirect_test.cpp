@@ -1,7 +1,9 @@
 // Redirecting one call over a scripted view of the process: what each kind of
-// site (the game's own call, another plug-in's call, a jump, a longer patch, a
-// page that will not open) ends up holding, what the log says, and which call
-// the replacement is handed to go on to.
+// site (the game's own call, another plug-in's call, a call elsewhere in the
+// image, a jump, a longer patch, a page that will not open) ends up holding,
+// what the log says, which call the replacement is handed to go on to and
+// which module is kept loaded; and what a thread running the site could fetch
+// between the stores that write it, for every place of a call in its words.
 #include "support/call_redirect.h"
 #include "support/log_capture.h"
 
@@ -33,7 +35,7 @@ struct Call {
   std::string what;
   std::uint64_t address;
   std::size_t size;
-  std::uint64_t value;  // protection or nothing
+  std::uint64_t value;  // protection, the word stored, or nothing
 };
 
 class ScriptedCode final : public ProcessCode {
@@ -70,11 +72,51 @@ class ScriptedCode final : public ProcessCode {
   void FlushInstructions(std::uint64_t address, std::size_t size) noexcept override {
     calls.push_back({"flush", address, size, 0});
   }
+  bool ExchangeCodeWord(std::uint64_t address, std::uint64_t& expected, std::uint64_t desired) noexcept override {
+    if (address % 8 != 0) {
+      calls.push_back({"misaligned store", address, 8, desired});
+      return true;
+    }
+    auto* word = reinterpret_cast<std::uint64_t*>(address);
+    if (interfere) {
+      interfere(word);  // another thread changes the word first
+      interfere = nullptr;
+    }
+    if (*word != expected) {
+      expected = *word;
+      calls.push_back({"stale store", address, 8, desired});
+      return false;
+    }
+    *word = desired;
+    calls.push_back({"store", address, 8, desired});
+    if (watched != 0) fetched.push_back(Bytes5(watched));
+    return true;
+  }
+  void SynchronizeThreads() noexcept override { calls.push_back({"synchronize", 0, 0, 0}); }
+  bool PinModuleAt(std::uint64_t address) noexcept override {
+    char name[64];
+    const bool found = ModuleNameAt(address, name, sizeof name);
+    if (found) calls.push_back({"pin", address, 0, 0});
+    return found;
+  }
   std::uint32_t LastError() noexcept override { return 0x1E7; }
+
+  static std::vector<std::uint8_t> Bytes5(std::uint64_t address) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(address);
+    return {p, p + 5};
+  }
+  std::vector<std::string> What() const {
+    std::vector<std::string> what;
+    for (const Call& call : calls) what.push_back(call.what);
+    return what;
+  }
 
   std::map<std::uint64_t, std::vector<std::uint8_t>> readable;  // memory another module holds
   std::map<std::uint64_t, std::string> modules;                 // 1 MB images by base
   bool refuseWrite = false;
+  void (*interfere)(std::uint64_t* word) = nullptr;
+  std::uint64_t watched = 0;                       // a site whose bytes each store leaves are kept
+  std::vector<std::vector<std::uint8_t>> fetched;  // what a thread at `watched` would fetch after each store
   std::vector<Call> calls;
 };
 
@@ -120,7 +162,7 @@ TEST_F(CallRedirect, TheGameOwnCallIsReplacedAndHandedBack) {
   const std::uint64_t gameCallee = kImageBase + 0xECCCF0;
   Hold(CallTo(kSite, gameCallee));
   std::uintptr_t displaced = 0;
-  ASSERT_TRUE(block.RedirectCall(process, {kSite, "enemy name (plain)", true}, kTarget, &displaced));
+  ASSERT_TRUE(block.RedirectCall(process, {kSite, "enemy name (plain)", &displaced, gameCallee}, kTarget));
 
   EXPECT_EQ(displaced, gameCallee);
   EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
@@ -129,24 +171,82 @@ TEST_F(CallRedirect, TheGameOwnCallIsReplacedAndHandedBack) {
   EXPECT_EQ(Bytes(Address(blockMemory) + 14, 2), (std::vector<std::uint8_t>{0xCC, 0xCC}));
   EXPECT_EQ(Bytes(kSite + 5, 1), std::vector<std::uint8_t>{0x90}) << "nothing past the call";
   EXPECT_TRUE(Log().empty());
-  // Opened, the slot flushed, the call written, put back and flushed.
-  ASSERT_EQ(process.calls.size(), 4u);
-  EXPECT_EQ(process.calls[0].what + " " + std::to_string(process.calls[0].size), "open 5");
+  // Opened, the slot flushed, the call written in one store, put back and
+  // flushed; the game's own callee is in no module and pins none.
+  ASSERT_EQ(process.What(), (std::vector<std::string>{"open", "flush", "store", "restore", "flush"}));
   EXPECT_EQ(process.calls[0].address, kSite);
-  EXPECT_EQ(process.calls[1].what, "flush");
+  EXPECT_EQ(process.calls[0].size, 5u);
   EXPECT_EQ(process.calls[1].address, Address(blockMemory));
   EXPECT_EQ(process.calls[1].size, 14u);
-  EXPECT_EQ(process.calls[2].what, "restore");
-  EXPECT_EQ(process.calls[2].value, kFormerProtection);
-  EXPECT_EQ(process.calls[3].what + " " + std::to_string(process.calls[3].size), "flush 5");
-  EXPECT_EQ(process.calls[3].address, kSite);
+  EXPECT_EQ(process.calls[2].address, kSite) << "the site starts its word";
+  EXPECT_EQ(process.calls[3].value, kFormerProtection);
+  EXPECT_EQ(process.calls[4].address, kSite);
+  EXPECT_EQ(process.calls[4].size, 5u);
 
   // A second site takes the next slot.
   const std::uint64_t second = kSite + 0x40;
   std::memcpy(reinterpret_cast<void*>(second), CallTo(second, gameCallee).data(), 5);
-  EXPECT_TRUE(block.RedirectCall(process, {second, "enemy name (markup)", false}, kTarget + 1, nullptr));
+  EXPECT_TRUE(block.RedirectCall(process, {second, "enemy name (markup)", nullptr, 0}, kTarget + 1));
   EXPECT_EQ(Bytes(second, 5), CallTo(second, Address(blockMemory) + 14));
   EXPECT_EQ(block.m_used, 28u);
+}
+
+// A thread may run the site at any moment of the write. For each place of
+// the call in its aligned 8-byte words (the game's sites lie at +1, +3 and
+// +4), every state the stores leave is the old call, the new call, or a jump
+// to itself in front of bytes no thread runs; a store never reaches past the
+// call's five bytes.
+TEST_F(CallRedirect, EveryStoreLeavesACallAThreadCanRun) {
+  const std::uint64_t gameCallee = kImageBase + 0x1328A0;
+  using Steps = std::vector<std::string>;
+  const Steps one = {"open", "flush", "store", "restore", "flush"};
+  const Steps spin = {"open", "flush", "store", "synchronize", "store", "synchronize", "store", "restore", "flush"};
+  struct Case {
+    unsigned at;  // the call's first byte in its word
+    Steps steps;
+  };
+  const Case cases[] = {{0, one}, {1, one}, {3, one}, {4, spin}, {5, spin}, {6, spin}, {7, one}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("call at byte " + std::to_string(c.at) + " of its word");
+    SetUp();
+    const std::uint64_t site = kSite + c.at;
+    const std::vector<std::uint8_t> before = CallTo(site, gameCallee);
+    std::memcpy(reinterpret_cast<void*>(site), before.data(), 5);
+    process.calls.clear();
+    process.fetched.clear();
+    process.watched = site;
+    std::uintptr_t displaced = 0;
+    ASSERT_TRUE(block.RedirectCall(process, {site, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget));
+    const std::vector<std::uint8_t> after = CallTo(site, Address(blockMemory));
+    ASSERT_NE(before[4], after[4]) << "the displacement's every byte changes";
+
+    EXPECT_EQ(process.What(), c.steps);
+    for (const std::vector<std::uint8_t>& state : process.fetched) {
+      const bool waits = state[0] == 0xEB && state[1] == 0xFE;
+      EXPECT_TRUE(state == before || state == after || waits)
+          << "a thread would run " << ::testing::PrintToString(state);
+    }
+    ASSERT_FALSE(process.fetched.empty());
+    EXPECT_EQ(process.fetched.back(), after);
+    EXPECT_EQ(Bytes(kSite - 8, 8), std::vector<std::uint8_t>(8, 0x90));
+    EXPECT_EQ(Bytes(kSite, c.at), std::vector<std::uint8_t>(c.at, 0x90));
+    EXPECT_EQ(Bytes(site + 5, 16), std::vector<std::uint8_t>(16, 0x90));
+  }
+}
+
+// Another thread changes a byte of the game's code beside the site, in the
+// same word, while the call is written: the store tries again and keeps it.
+TEST_F(CallRedirect, ANeighbourChangedDuringTheStoreIsKept) {
+  const std::uint64_t gameCallee = kImageBase + 0x1328A0;
+  const std::uint64_t site = kSite + 1;
+  std::memcpy(reinterpret_cast<void*>(site), CallTo(site, gameCallee).data(), 5);
+  process.interfere = [](std::uint64_t* word) { reinterpret_cast<std::uint8_t*>(word)[7] = 0xC3; };
+  std::uintptr_t displaced = 0;
+  ASSERT_TRUE(block.RedirectCall(process, {site, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget));
+  EXPECT_EQ(Bytes(site, 5), CallTo(site, Address(blockMemory)));
+  EXPECT_EQ(Bytes(kSite, 1), std::vector<std::uint8_t>{0x90});
+  EXPECT_EQ(Bytes(kSite + 6, 2), (std::vector<std::uint8_t>{0x90, 0xC3}));
+  EXPECT_EQ(process.What(), (std::vector<std::string>{"open", "flush", "stale store", "store", "restore", "flush"}));
 }
 
 TEST_F(CallRedirect, ASiteHoldingNoCallIsLeftByteForByte) {
@@ -171,10 +271,8 @@ TEST_F(CallRedirect, ASiteHoldingNoCallIsLeftByteForByte) {
     SetUp();
     process.calls.clear();
     Hold(c.held);
-    std::uintptr_t displaced = 0x1234;
-    EXPECT_FALSE(block.RedirectCall(process, {kSite, "enemy name (markup)", false}, kTarget, &displaced));
+    EXPECT_FALSE(block.RedirectCall(process, {kSite, "enemy name (markup)", nullptr, 0}, kTarget));
     EXPECT_EQ(Bytes(kSite, 5), c.held);
-    EXPECT_EQ(displaced, 0x1234u);
     EXPECT_EQ(block.m_used, 0u) << "no slot taken";
     EXPECT_EQ(Bytes(Address(blockMemory), 14), std::vector<std::uint8_t>(14, 0xCC));
     EXPECT_TRUE(process.calls.empty()) << "the page is never opened";
@@ -183,11 +281,12 @@ TEST_F(CallRedirect, ASiteHoldingNoCallIsLeftByteForByte) {
 }
 
 TEST_F(CallRedirect, APageThatWillNotOpenIsLeftAsItIs) {
-  const std::vector<std::uint8_t> held = CallTo(kSite, kImageBase + 0x1328A0);
+  const std::uint64_t gameCallee = kImageBase + 0x1328A0;
+  const std::vector<std::uint8_t> held = CallTo(kSite, gameCallee);
   Hold(held);
   process.refuseWrite = true;
   std::uintptr_t displaced = 0;
-  EXPECT_FALSE(block.RedirectCall(process, {kSite, "enemy lookup (health widget)", true}, kTarget, &displaced));
+  EXPECT_FALSE(block.RedirectCall(process, {kSite, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget));
   EXPECT_EQ(Bytes(kSite, 5), held);
   EXPECT_EQ(displaced, 0u);
   EXPECT_EQ(block.m_used, 0u);
@@ -199,13 +298,61 @@ TEST_F(CallRedirect, APageThatWillNotOpenIsLeftAsItIs) {
                        "left as it is"});
 }
 
+// A call into the game's image that is not the game's callee: another build
+// of the game, whose function there takes who knows what. A site that goes
+// on is left alone; one whose call is replaced does not care where it went.
+TEST_F(CallRedirect, ACallElsewhereInTheImageIsLeftWhereTheCallGoesOn) {
+  const std::uint64_t gameCallee = kImageBase + 0x1328A0;
+  const std::uint64_t elsewhere = kImageBase + 0x1328B0;
+  struct Case {
+    const char* name;
+    std::uint64_t target;
+    bool goesOn;
+    bool patched;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"the game's callee, forwarded", gameCallee, true, true, {}},
+      {"elsewhere, forwarded",
+       elsewhere,
+       true,
+       false,
+       {"warning: enemy lookup (health widget) call at +0x400100 calls +0x1328B0, not the game's +0x1328A0: left as "
+        "it is"}},
+      {"elsewhere, replaced", elsewhere, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    process.calls.clear();
+    const std::vector<std::uint8_t> held = CallTo(kSite, c.target);
+    Hold(held);
+    std::uintptr_t displaced = 0;
+    const CallSite site{kSite, "enemy lookup (health widget)", c.goesOn ? &displaced : nullptr, gameCallee};
+    EXPECT_EQ(block.RedirectCall(process, site, kTarget), c.patched);
+    EXPECT_EQ(Log(), c.log);
+    if (c.patched) {
+      EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
+      EXPECT_EQ(displaced, c.goesOn ? c.target : 0u);
+    } else {
+      EXPECT_EQ(Bytes(kSite, 5), held);
+      EXPECT_EQ(displaced, 0u);
+      EXPECT_EQ(block.m_used, 0u) << "no slot taken";
+      EXPECT_TRUE(process.calls.empty()) << "the page is never opened";
+    }
+  }
+}
+
 std::string Hex16(std::uint64_t value) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
   return text;
 }
 
-TEST_F(CallRedirect, ACallIntoAnotherModuleIsNamedAndHandedBack) {
+// Another plug-in's redirection: named in the log; where calls go on to it,
+// its module is pinned, so that unloading that plug-in cannot take the code
+// the calls reach.
+TEST_F(CallRedirect, ACallIntoAnotherModuleIsNamedHandedBackAndKeptLoaded) {
   const std::uint64_t other = Address(code) + 0x10000000;  // far from the image, within a call's reach
   const std::uint64_t otherBlock = Address(code) - 0x20000000;
   const std::string site = "warning: enemy lookup (health widget) call at +0x400100 was already redirected by ";
@@ -214,25 +361,59 @@ TEST_F(CallRedirect, ACallIntoAnotherModuleIsNamedAndHandedBack) {
     std::uint64_t target;  // where the site's call goes
     bool forwards;
     std::string line;
+    std::vector<std::uint64_t> pinned;  // addresses whose modules are pinned
   };
   const Case cases[] = {
-      {"straight into a module, forwarded", other + 0x1230, true, site + "Neighbour.dll: calls go on to it"},
-      {"straight into a module, replaced", other + 0x1230, false, site + "Neighbour.dll: that redirection is replaced"},
-      {"through the jump slot of another trampoline", otherBlock, true, site + "Neighbour.dll: calls go on to it"},
-      {"into memory of no module", otherBlock + 0x100, true,
-       site + "code outside any module at " + Hex16(otherBlock + 0x100) + ": calls go on to it"},
+      {"straight into a module, forwarded",
+       other + 0x1230,
+       true,
+       site + "Neighbour.dll: calls go on to it",
+       {other + 0x1230}},
+      {"straight into a module, replaced",
+       other + 0x1230,
+       false,
+       site + "Neighbour.dll: that redirection is replaced",
+       {}},
+      {"through the jump slot of another trampoline",
+       otherBlock,
+       true,
+       site + "Neighbour.dll: calls go on to it",
+       {other + 0x40}},
+      {"into memory of no module",
+       otherBlock + 0x100,
+       true,
+       site + "code outside any module at " + Hex16(otherBlock + 0x100) + ": calls go on to it",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    process.calls.clear();
     process.modules = {{other, "Neighbour.dll"}};
     process.readable = {{otherBlock, Slot(other + 0x40)}};
     Hold(CallTo(kSite, c.target));
     std::uintptr_t displaced = 0;
-    EXPECT_TRUE(block.RedirectCall(process, {kSite, "enemy lookup (health widget)", c.forwards}, kTarget, &displaced));
-    EXPECT_EQ(displaced, c.target) << "the call goes on to what the site called, not past it";
+    const CallSite callSite{kSite, "enemy lookup (health widget)", c.forwards ? &displaced : nullptr,
+                            kImageBase + 0x1328A0};
+    EXPECT_TRUE(block.RedirectCall(process, callSite, kTarget));
+    if (c.forwards) {
+      EXPECT_EQ(displaced, c.target) << "the call goes on to what the site called, not past it";
+    }
     EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
     EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+    std::vector<std::uint64_t> pinned;
+    std::size_t pinAt = 0, storeAt = 0;
+    for (std::size_t i = 0; i < process.calls.size(); ++i) {
+      if (process.calls[i].what == "pin") {
+        pinned.push_back(process.calls[i].address);
+        pinAt = i;
+      }
+      if (process.calls[i].what == "store") storeAt = i;
+    }
+    EXPECT_EQ(pinned, c.pinned);
+    if (!pinned.empty()) {
+      EXPECT_LT(pinAt, storeAt) << "pinned before a call can reach it";
+    }
   }
 }
 
@@ -240,10 +421,11 @@ TEST_F(CallRedirect, ASiteRedirectedBeforeThroughThisBlockKeepsWhatTheGameCalled
   const std::uint64_t gameCallee = kImageBase + 0x1328A0;
   Hold(CallTo(kSite, gameCallee));
   std::uintptr_t displaced = 0;
-  ASSERT_TRUE(block.RedirectCall(process, {kSite, "enemy lookup (health widget)", true}, kTarget, &displaced));
+  const CallSite site{kSite, "enemy lookup (health widget)", &displaced, gameCallee};
+  ASSERT_TRUE(block.RedirectCall(process, site, kTarget));
   ASSERT_EQ(displaced, gameCallee);
   // Start-up runs a second time: the site now calls this block's first slot.
-  EXPECT_TRUE(block.RedirectCall(process, {kSite, "enemy lookup (health widget)", true}, kTarget, &displaced));
+  EXPECT_TRUE(block.RedirectCall(process, site, kTarget));
   EXPECT_EQ(displaced, gameCallee) << "never the plug-in's own slot: the hook would call itself";
   EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory) + 14));
   EXPECT_TRUE(Log().empty());

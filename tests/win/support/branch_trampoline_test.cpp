@@ -34,7 +34,7 @@ const Routine kTargets[kSites] = {Replacement<0>, Replacement<1>, Replacement<2>
 
 std::uint8_t* RoutineAt(int i) { return codePage + 16 * i; }
 std::uintptr_t Site(int i) { return reinterpret_cast<std::uintptr_t>(RoutineAt(i) + 4); }
-CallSite Call(int i) { return {Site(i), "test call", false}; }
+CallSite Call(int i) { return {Site(i), "test call", nullptr, 0}; }
 int CallRoutine(int i) { return reinterpret_cast<Routine>(RoutineAt(i))(); }
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Address(Routine f) { return reinterpret_cast<std::uintptr_t>(f); }
@@ -123,7 +123,8 @@ TEST(BranchTrampoline, RedirectsFourSitesThroughBlocksBelowTheImage) {
   ASSERT_EQ(before, static_cast<DWORD>(PAGE_EXECUTE_READ));
   for (int i = 0; i < kSites; ++i) {
     std::uintptr_t displaced = 0;
-    EXPECT_TRUE(branchTrampoline.RedirectCall(Call(i), Address(kTargets[i]), &displaced));
+    EXPECT_TRUE(branchTrampoline.RedirectCall({Site(i), "test call", &displaced, Address(OriginalCallee)},
+                                              Address(kTargets[i])));
     EXPECT_EQ(displaced, Address(OriginalCallee)) << "the call it displaced";
     EXPECT_EQ(branchTrampoline.m_used, kSlot * (i + 1));
     EXPECT_EQ(Query(Site(i)).Protect, before) << "protection restored";
@@ -337,7 +338,7 @@ TEST(TrampolineChild, DISABLED_PageWillNotOpen) {
   ASSERT_NE(nearby, nullptr);
   BranchTrampoline block{nearby, 0x10000, 0};
   std::uintptr_t displaced = 0;
-  EXPECT_FALSE(block.RedirectCall({Address(code) + 4, "test call", true}, Address(kTargets[0]), &displaced));
+  EXPECT_FALSE(block.RedirectCall({Address(code) + 4, "test call", &displaced, 0}, Address(kTargets[0])));
   EXPECT_EQ(Bytes(Address(code), 14), std::vector<std::uint8_t>(routine, routine + 14));
   EXPECT_EQ(block.m_used, 0u);
   EXPECT_EQ(displaced, 0u);
