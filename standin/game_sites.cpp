@@ -1,5 +1,8 @@
 // The HUD's enemy bar through its hook sites: the game's routines around
 // them are called the way the game calls them, with the checked call.
+#include <windows.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,83 @@ void UpdateEnemyBar(GameObject& enemy) {
 
 const std::vector<SiteCCall>& SiteCCalls() { return siteCCalls; }
 void SetSiteCResult(std::uint64_t value) { siteCResult = value; }
+
+// ---------------------------------------------------------------- faults at a site
+namespace {
+// The sites' bytes VirtualProtect refuses to open for the plug-in.
+std::vector<std::uintptr_t> shutSites;
+
+BOOL WINAPI PluginVirtualProtect(void* address, SIZE_T size, DWORD protection, DWORD* former) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  for (std::uintptr_t site : shutSites) {
+    if (at < site + 5 && site < at + size) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
+  return VirtualProtect(address, size, protection, former);
+}
+
+// Points the plug-in's import of `name` (from any DLL) at `function`.
+void PointPluginImport(const char* name, void* function) {
+  auto* const module = reinterpret_cast<unsigned char*>(GetModuleHandleA("Orrivane.dll"));
+  if (module == nullptr) {
+    GameFault("PutFaultAt(ShutPage) before the plug-in is loaded");
+    return;
+  }
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(module + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(module + imports.VirtualAddress); dll->Name != 0;
+       ++dll) {
+    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(module + dll->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(module + dll->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal)) continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(module + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+      DWORD was = 0;
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &was);
+      slots->u1.Function = reinterpret_cast<ULONGLONG>(function);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, was, &was);
+      return;
+    }
+  }
+  GameFault("the plug-in imports no %s", name);
+}
+
+void WriteRel32(std::uint8_t* at, std::uint8_t opcode, std::uintptr_t to) {
+  at[0] = opcode;
+  const auto displacement = static_cast<std::int32_t>(to - (reinterpret_cast<std::uintptr_t>(at) + 5));
+  std::memcpy(at + 1, &displacement, 4);
+}
+}  // namespace
+
+// Spare game code past the enemy-bar routines, 32 bytes a site.
+std::uintptr_t DetourOffset(Site site) { return 0x882A00 + 0x20 * static_cast<std::uintptr_t>(site); }
+
+std::vector<std::uint8_t> PutFaultAt(Site site, SiteFault fault) {
+  auto* code = static_cast<std::uint8_t*>(SiteRoutine(site)) + 4;
+  auto* detour = At<std::uint8_t>(DetourOffset(site));
+  const std::uintptr_t callee = InspectSite(site).callTarget;
+  switch (fault) {
+    case SiteFault::JumpToDetour:  // call callee / jmp back behind the site
+      WriteRel32(detour, 0xE8, callee);
+      WriteRel32(detour + 5, 0xE9, reinterpret_cast<std::uintptr_t>(code) + 5);
+      WriteRel32(code, 0xE9, reinterpret_cast<std::uintptr_t>(detour));
+      break;
+    case SiteFault::CallIntoImage:  // jmp callee
+      WriteRel32(detour, 0xE9, callee);
+      WriteRel32(code, 0xE8, reinterpret_cast<std::uintptr_t>(detour));
+      break;
+    case SiteFault::ShutPage:
+      if (shutSites.empty()) PointPluginImport("VirtualProtect", reinterpret_cast<void*>(&PluginVirtualProtect));
+      shutSites.push_back(reinterpret_cast<std::uintptr_t>(code));
+      break;
+  }
+  FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
+  return {code, code + 5};
+}
 
 }  // namespace standin
 

@@ -189,6 +189,17 @@ struct SiteCCall {
 const std::vector<SiteCCall>& SiteCCalls();
 void SetSiteCResult(std::uint64_t value);
 
+// What a scenario may leave at a site before DataReady(): another patcher's
+// `jmp rel32` to a detour that makes the site's call and jumps back; a call
+// to a detour elsewhere in the image that goes on to the site's callee (as
+// another build of the game would hold); or a page that VirtualProtect will
+// not open for the plug-in (ERROR_ACCESS_DENIED; call after Query(), which
+// loads the plug-in). The game still works through each. Returns the site's
+// five bytes afterwards; DetourOffset is where its detour lies.
+enum class SiteFault { JumpToDetour, CallIntoImage, ShutPage };
+std::vector<std::uint8_t> PutFaultAt(Site site, SiteFault fault);
+std::uintptr_t DetourOffset(Site site);
+
 // Menus. The registry and the UI string table exist unless a scenario removes them.
 struct MenuTableLayout {
   std::uint32_t buckets = 16;  // power of two
