@@ -109,7 +109,7 @@ void WriteRel32(std::uint8_t* at, std::uint8_t opcode, std::uintptr_t to) {
 std::uintptr_t DetourOffset(Site site) { return 0x882A00 + 0x20 * static_cast<std::uintptr_t>(site); }
 
 std::vector<std::uint8_t> PutFaultAt(Site site, SiteFault fault) {
-  auto* code = static_cast<std::uint8_t*>(SiteRoutine(site)) + 4;
+  auto* code = At<std::uint8_t>(SiteOffset(site));
   auto* detour = At<std::uint8_t>(DetourOffset(site));
   const std::uintptr_t callee = InspectSite(site).callTarget;
   switch (fault) {

@@ -272,10 +272,3 @@ inline std::uint64_t SiteCCallee(std::uint64_t siteArg1, std::uint64_t siteArg2,
 }
 
 }  // namespace game
-
-// A game address computed once, at library initialisation, after ModuleBase.
-struct GameAddress {
-  explicit GameAddress(std::uintptr_t offset) noexcept : value(ModuleBase + offset) {}
-  operator std::uintptr_t() const noexcept { return value; }
-  std::uintptr_t value;
-};

@@ -4,8 +4,8 @@
 // across translation units; objects of one priority may start in any order.
 //
 //   1. ModuleBase: the game executable's load address;
-//   2. the game addresses kept in globals (the four hook sites), the initial
-//      values of the settings and the empty global texts;
+//   2. the initial values of the settings and the empty global texts (a hooked
+//      site's address is taken from its row when its feature is installed);
 //   3. the four exit handlers (run in reverse at exit, before the teardown of 2).
 
 #define ORRIVANE_INIT_MODULE_BASE __attribute__((init_priority(101)))

@@ -211,7 +211,7 @@ STANDIN_SCENARIO(site_faults_forwarded_module_unloaded) {
       reinterpret_cast<NeighbourRedirectFn>(reinterpret_cast<void*>(GetProcAddress(neighbour, "NeighbourRedirect")));
   auto calls = reinterpret_cast<NeighbourCallsFn>(reinterpret_cast<void*>(GetProcAddress(neighbour, "NeighbourCalls")));
   REQUIRE(redirect != nullptr && calls != nullptr);
-  REQUIRE(redirect(ImageBase() + 0x8827F1, ImageBase() + 0x882564));
+  REQUIRE(redirect(ImageBase() + SiteOffset(Site::C), ImageBase() + SiteOffset(Site::D)));
   DataReady();
   CHECK_EQ(
       LinesAfterDump(),
