@@ -206,8 +206,16 @@ TEST_F(TornWrite, ARunningThreadNeverRunsAHalfWrittenCall) {
         ADD_FAILURE() << "patch " << i << " refused";
         break;
       }
+      // On a busy machine the runner may share this processor: give it the
+      // processor rather than spin through its time slice.
       const long long seen = runner.calls.load(std::memory_order_acquire);
-      while (runner.calls.load(std::memory_order_acquire) == seen) YieldProcessor();
+      for (int spins = 0; runner.calls.load(std::memory_order_acquire) == seen; ++spins) {
+        if (spins < 1000) {
+          YieldProcessor();
+        } else {
+          SwitchToThread();
+        }
+      }
       if (i % 1000 == 0) ClearCapturedLog();
     }
     runner.stop = true;
