@@ -49,14 +49,18 @@ for ((i = 0; i < load; i++)); do
   (while :; do :; done) &
   pids+=($!)
 done
+started=$logs/other-prefix-programs
+: >"$started"
 (
   export WINEPREFIX=$other WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
   while :; do
     "$wine" cmd /c "echo busy & dir /s C:\\windows\\system32 >nul" >/dev/null 2>&1 </dev/null
+    echo >>"$started"
   done
 ) &
 pids+=($!)
 
+echo "== $(date -u '+%F %H:%M') UTC, commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
 echo "== $runs runs of the Windows tests (ctest -j $jobs) beside $load spinning processes and a busy second prefix"
 failed_runs=0
 declare -A failed_tests=()
@@ -67,12 +71,14 @@ for ((n = 1; n <= runs; n++)); do
   ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$log" 2>&1
   status=$?
   t1=$(date +%s)
+  tests=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log")
+  loadavg=$(cut -d' ' -f1 /proc/loadavg)
   if [ $status -eq 0 ]; then
-    echo "run $n: passed ($((t1 - t0)) s)"
+    echo "run $n: passed, ${tests:-?} tests ($((t1 - t0)) s, load $loadavg)"
   else
     failed_runs=$((failed_runs + 1))
     names=$(sed -n -E 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(.*\)$/\1/p' "$log" | tr '\n' ' ')
-    echo "run $n: FAILED ($((t1 - t0)) s): ${names:-see $log}"
+    echo "run $n: FAILED ($((t1 - t0)) s, load $loadavg): ${names:-see $log}"
     for t in $names; do failed_tests[$t]=$((${failed_tests[$t]:-0} + 1)); done
     # The output of every failing test, as ctest printed it.
     awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /{show = /\*\*\*/} /^ +Start +[0-9]+: /{show=0} show' "$log" \
@@ -82,6 +88,7 @@ done
 end=$(date +%s)
 
 echo "== stress: $runs runs, $failed_runs failed, $((end - start)) s in all, on $(nproc) CPUs" \
-  "($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1))"
+  "($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)); the second prefix ran" \
+  "$(wc -l <"$started") programs meanwhile"
 for t in "${!failed_tests[@]}"; do echo "   $t failed ${failed_tests[$t]} times"; done
 [ $failed_runs -eq 0 ]
