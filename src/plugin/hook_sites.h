@@ -1,10 +1,11 @@
 #pragma once
-// Every call of the game's code that the plug-in redirects, one row each, in
-// the order start-up patches them and takes their jump slots. Each feature's
-// Install walks its own rows. A new site is a Site, a row here, its offset in
+// Every call of the game's code that the plug-in redirects, one row each.
+// Each feature's Install patches its own rows in their order, and OnDataReady
+// installs the features one after the other: together they decide which site
+// takes which jump slot. A new site is a Site, a row here, its offset in
 // game::offset, its replacement's code and the stand-in's row
 // (ARCHITECTURE.md, "Adding a hook"); a Site without its row, or rows out of
-// order, do not build.
+// the order of Site, do not build.
 
 #include "game/game.h"
 #include "nametext/name_hooks.h"
