@@ -1,9 +1,10 @@
 // Runs the benchmarks (median of nine repetitions unless told otherwise) and
 // sums up the figures against the goals: compose+strip of the plain name hook
 // under 200 ns and at least 300 times faster than the literal regex reading,
-// the target-lookup update path at most 1 us, the settings check at most 5 ns
-// per hook call and a reload of the shipped file at most 1 ms. The goals are reported, not
-// enforced: timing depends on the machine.
+// the target-lookup update path at most 1 us, the live settings' check at most
+// 5 ns per hook call, and a reload's cost to the game's thread (the bar update
+// after a publish) at most 20 us for the shipped file and a 16 MB one. The
+// goals are reported, not enforced: timing depends on the machine.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -42,8 +43,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const double regex = Median("BM_ReferenceRegexStrip");
     const double update = Median("BM_TargetLookupUpdate");
     const double preview = Median("BM_PreviewTenMegabytes");
-    const double check = Median("BM_ReloadCheck");
-    const double reload = Median("BM_SettingsReload");
+    const double check = Median("BM_LiveSettingsCheck");
+    const double applyShipped = Median("BM_ApplyReloadShipped");
+    const double applyHuge = Median("BM_ApplyReloadSixteenMegabytes");
     std::printf("\nSummary (medians):\n");
 #if defined(__SANITIZE_ADDRESS__)
     std::printf("  (a sanitized build: the figures say nothing about the goals)\n");
@@ -60,9 +62,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (check > 0)
       std::printf("  settings check per hook call   %10.1f ns   goal <= 5 ns: %s\n", check,
                   check <= 5 ? "met" : "NOT MET");
-    if (reload > 0)
-      std::printf("  reload of the shipped file     %10.1f us   goal <= 1000 us: %s\n", reload / 1e3,
-                  reload <= 1e6 ? "met" : "NOT MET");
+    if (applyShipped > 0)
+      std::printf("  reload applied, shipped file   %10.1f us   goal <= 20 us: %s\n", applyShipped / 1e3,
+                  applyShipped <= 2e4 ? "met" : "NOT MET");
+    if (applyHuge > 0)
+      std::printf("  reload applied, 16 MB file     %10.1f us   goal <= 20 us: %s\n", applyHuge / 1e3,
+                  applyHuge <= 2e4 ? "met" : "NOT MET");
     if (preview > 0)
       std::printf("  preview, 10 MB settings file   %10.1f ms   goal <= 1000 ms: %s\n", preview / 1e6,
                   preview <= 1e9 ? "met" : "NOT MET");

@@ -29,10 +29,8 @@ void SetUpTypicalGame() {
   Settings.DisplayEnemyHealthNumbers = true;
   Settings.DisplayCombatTarget = true;
   widgetReady = true;  // past the setup delay
-  // The shipped settings file is watched, as in the game: each hook call looks
-  // at the clock, and once a second at the file, which does not change.
-  Settings.IniPath = ORRIVANE_SHIPPED_INI;
-  WatchSettingsFile();
+  // The hooks read the published snapshot, as in the game after data ready.
+  PublishLiveSettings(Settings);
 }
 
 }  // namespace bench

@@ -1,39 +1,114 @@
-// Live tuning's cost: the look at the clock every hook call makes, and one
-// reload of the shipped Orrivane.ini (read, rules, dump) when the file changed.
+// Live tuning's cost to the game's threads: the one load every hook call makes,
+// and the hook calls right after a reload published a new snapshot (the
+// shipped file, and a 16 MB file); and, for the watcher thread, one whole look
+// that finds the shipped file changed.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "bench_common.h"
 #include "config/settings.h"
 #include "config/settings_watch.h"
+#include "nametext/name_hooks.h"
+#include "stub_game.h"
 #include "support/log_capture.h"
+#include "widget/target_lookup_hook.h"
 
 namespace {
 
-// What every hook call adds: the clock, and once a second a look at the
-// (unchanged) file, watched since SetUpTypicalGame.
-void BM_ReloadCheck(benchmark::State& state) {
+std::string ShippedFile() {
+  std::ifstream file(ORRIVANE_SHIPPED_INI, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The shipped file with 16 MB of colour bands after its own: the profile
+// reader's buffer keeps the first 32 KB of them, the largest band table a file
+// can give.
+std::string SixteenMegabyteFile() {
+  std::string text = ShippedFile() + "\n[LevelDifferenceColor]\n";
+  for (int band = 100; text.size() < (16u << 20); ++band) text += std::to_string(band) + "=#A0B0C0\n";
+  return text;
+}
+
+// What every hook call adds for live tuning: the load of the snapshot in use
+// and the comparison of its style revision with the last Setup's.
+void BM_LiveSettingsCheck(benchmark::State& state) {
+  std::uint32_t seen = CurrentLiveSettings().StyleRevision;
   for (auto _ : state) {
-    ReloadSettingsIfDue();
+    const LiveSettings& live = CurrentLiveSettings();
+    if (live.StyleRevision != seen) seen = live.StyleRevision;
+    benchmark::DoNotOptimize(&live);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ReloadCheck)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LiveSettingsCheck)->Unit(benchmark::kNanosecond);
 
-// A stamp that changes between checks but holds still during each: every
-// check reads the file again, as after a save.
-std::uint64_t saves = 0;
-SettingsFileStamp SavedAgain(const std::string&) { return SettingsFileStamp{true, saves, 1}; }
-
-void BM_SettingsReload(benchmark::State& state) {
-  SetLogEcho(false);
-  for (auto _ : state) {
-    ++saves;
-    CheckSettingsFile(TickMilliseconds(), SavedAgain);
-    ClearCapturedLog();
-  }
-  if (Settings.LevelDifferenceColor.size() != 6) state.SkipWithError("the shipped file was not applied");
-  bench::SetUpTypicalGame();  // the hooks' benchmarks run on their own settings
+// One bar update (site D, then sites A and B) on the game's thread.
+void UpdateBar() {
+  GameActor* enemy = stubgame::Enemy().AsActor();
+  RefHandle handle = stubgame::kEnemyHandle;
+  GameRef* slot = nullptr;
+  TargetLookupHook(&handle, &slot);
+  benchmark::DoNotOptimize(NameHookPlain(enemy));
+  benchmark::DoNotOptimize(NameHookMarkup(enemy));
 }
-BENCHMARK(BM_SettingsReload)->Unit(benchmark::kMicrosecond);
+
+void BM_BarUpdateSteady(benchmark::State& state) {
+  for (auto _ : state) UpdateBar();
+}
+BENCHMARK(BM_BarUpdateSteady)->Unit(benchmark::kNanosecond);
+
+// The bar update right after a reload: the watcher's part (parsing, rules,
+// publishing) is left out of the time; what is timed is what the game's
+// thread pays, the new snapshot's first use and the Setup its new styles send.
+// Two versions of the file take turns, each with other styles.
+void ApplyReload(benchmark::State& state, const std::string& file) {
+  SettingsRecord versions[2];
+  const std::string other = file + "\n[EnemyHealthNumbers]\nOffsetX=-40\n";
+  versions[0].Apply(SettingsFileTextOf(file));
+  versions[1].Apply(SettingsFileTextOf(other));
+  UpdateBar();
+  int turn = 0;
+  for (auto _ : state) {
+    PublishLiveSettings(versions[turn ^= 1]);
+    const auto start = std::chrono::steady_clock::now();
+    UpdateBar();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  bench::SetUpTypicalGame();  // the other benchmarks run on their own settings
+}
+
+void BM_ApplyReloadShipped(benchmark::State& state) { ApplyReload(state, ShippedFile()); }
+BENCHMARK(BM_ApplyReloadShipped)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyReloadSixteenMegabytes(benchmark::State& state) { ApplyReload(state, SixteenMegabyteFile()); }
+BENCHMARK(BM_ApplyReloadSixteenMegabytes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The watcher's whole look when the shipped file changed: one read, the
+// sections and the template from the bytes, the rules, the dump's lines as one
+// block, the publish. Off the game's threads.
+void BM_WatcherReloadShipped(benchmark::State& state) {
+  const std::string path = "/tmp/orrivane_bench_watch.ini";
+  const std::string shipped = ShippedFile();
+  Settings.IniPath = path;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << shipped;
+  WatchSettingsFile();
+  int turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << shipped << ((turn ^= 1) ? ";\n" : "");
+    ClearCapturedLog();
+    state.ResumeTiming();
+    LookAtSettingsFile();
+  }
+  if (CurrentLiveSettings().LevelDifferenceColor.size() != 6) state.SkipWithError("the shipped file was not applied");
+  std::remove(path.c_str());
+  WatchSettingsFile();
+  bench::SetUpTypicalGame();
+}
+BENCHMARK(BM_WatcherReloadShipped)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,38 +15,21 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 OpenFile OpenForReading(const std::string& path) { return OpenFile(std::fopen(path.c_str(), "rb")); }
 
-// The file's bytes through a buffer of its own (the C runtime's getc takes a
-// lock per character).
-class ByteReader {
- public:
-  explicit ByteReader(std::FILE* file) : file_(file) {}
-  // The next byte, or -1 at the end of the file (or a read error).
-  int Next() {
-    if (at_ == end_) {
-      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-      at_ = 0;
-      if (end_ == 0) return -1;
-    }
-    return static_cast<unsigned char>(buffer_[at_++]);
+// The next line of `text` from `at`, as Windows text mode reads it: up to the
+// next line feed, without a carriage return right before it; the last line
+// counts without a line feed, unless it is empty. The file is read as bytes
+// and the CR dropped here, so that every build reads the same lines.
+bool NextTextLine(std::string_view text, std::size_t& at, std::string_view& line) noexcept {
+  if (at >= text.size()) return false;
+  const std::size_t lineFeed = text.find('\n', at);
+  if (lineFeed == std::string_view::npos) {
+    line = text.substr(at);
+    at = text.size();
+    return true;
   }
-
- private:
-  std::FILE* file_;
-  char buffer_[4096];
-  std::size_t at_ = 0, end_ = 0;
-};
-
-// One line as Windows text mode reads it: up to the next line feed, without a
-// carriage return right before it; the last line counts without a line feed.
-// The file is opened in binary mode and the CR dropped here, so that every
-// build reads the same lines.
-bool ReadTextLine(ByteReader& in, std::string& line) {
-  line.clear();
-  int byte;
-  while ((byte = in.Next()) != -1 && byte != '\n') line += static_cast<char>(byte);
-  const bool endedByLineFeed = byte == '\n';
-  if (!endedByLineFeed && line.empty()) return false;
-  if (endedByLineFeed && !line.empty() && line.back() == '\r') line.pop_back();
+  line = text.substr(at, lineFeed - at);
+  at = lineFeed + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return true;
 }
 
@@ -55,20 +38,26 @@ bool ReadTextLine(ByteReader& in, std::string& line) {
 bool FileOpensForReading(const std::string& path) { return OpenForReading(path) != nullptr; }
 
 // Fixed text: the "[EnemyNameText]" header as players write it.
+void ReadNameTemplateOf(std::string_view text, NameTemplate& tokens) {
+  std::size_t at = 0;
+  std::string_view line;
+  bool header = false;
+  while (!header && NextTextLine(text, at, line)) header = line == "[EnemyNameText]";
+  if (!header) return;
+  while (tokens.empty() && NextTextLine(text, at, line)) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == ';') continue;
+    TokenizeTemplateLine(line.substr(first), tokens);
+  }
+}
+
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
   const OpenFile file = OpenForReading(path);
   if (!file) return;
-  ByteReader in(file.get());
-  std::string line;
-  bool header = false;
-  while (!header && ReadTextLine(in, line)) header = line == "[EnemyNameText]";
-  if (!header) return;
-  while (ReadTextLine(in, line)) {
-    if (!tokens.empty()) return;
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == ';') continue;
-    TokenizeTemplateLine(std::string_view(line).substr(first), tokens);
-  }
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, n);
+  ReadNameTemplateOf(text, tokens);
 }
 
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {

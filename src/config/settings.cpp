@@ -30,6 +30,23 @@ SettingsFileText ReadSettingsFile(const std::string& path) {
   return file;
 }
 
+SettingsFileText SettingsFileTextOf(std::string_view fileBytes) {
+  const std::string text = ProfileReaderText(fileBytes);
+  const auto sortedSection = [&text](const char* section) {
+    IniEntries entries = ParseIniSection(text, section);
+    CutToProfileBuffer(entries);
+    SortEntriesBytewise(entries);
+    return entries;
+  };
+  SettingsFileText file;
+  file.Main = sortedSection("Main");
+  file.EnemyHealthNumbers = sortedSection("EnemyHealthNumbers");
+  file.CombatTarget = sortedSection("CombatTarget");
+  file.LevelDifferenceColor = sortedSection("LevelDifferenceColor");
+  ReadNameTemplateOf(fileBytes, file.EnemyNameText);
+  return file;
+}
+
 void SettingsRecord::Apply(const SettingsFileText& file) {
   ApplyMainSection(file.Main, *this);
   ApplyWidgetSection(file.EnemyHealthNumbers, EnemyHealthNumbers);

@@ -1,7 +1,8 @@
 #pragma once
-// The plug-in's one settings record, filled from Orrivane.ini at data ready.
-// Only the enemy-bar hooks' thread changes it from then on, when a reload
-// takes the settings that follow live (config/settings_watch.h).
+// The plug-in's one settings record, filled from Orrivane.ini at data ready
+// and never changed after: the switches and the start's values. What the
+// hooks read, and what a reload changes, is the live snapshot
+// (config/settings_watch.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -162,8 +163,13 @@ void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style);
 void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
 
 // Reads the four key/value sections, each sorted, and the template of the
-// file at `path`; logs nothing.
+// file at `path`; logs nothing. The start's read: the sections come through
+// the platform's profile reader (ReadIniSection).
 SettingsFileText ReadSettingsFile(const std::string& path);
+// The same from the file's bytes, read once: the sections through the model of
+// the profile reader (ProfileReaderText, ParseIniSection, CutToProfileBuffer),
+// the template from the same bytes. A reload's read.
+SettingsFileText SettingsFileTextOf(std::string_view fileBytes);
 
 // Whether the file at `path` opens for reading (the C runtime's open, as the
 // template reader's).
@@ -171,7 +177,9 @@ bool FileOpensForReading(const std::string& path);
 
 // --- The name template -------------------------------------------------------
 
-// Finds the first usable line after "[EnemyNameText]" and appends its tokens.
+// Finds the first usable line after "[EnemyNameText]" and appends its tokens:
+// in the file at `path`, or in the file's bytes.
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens);
+void ReadNameTemplateOf(std::string_view fileBytes, NameTemplate& tokens);
 // Appends the tokens of one template line.
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens);

@@ -3,7 +3,11 @@
 #include "config/settings.h"
 #include "config/settings_watch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -28,11 +32,59 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   return entries;
 }
 
-SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return SettingsFileStamp();
+namespace {
+SettingsFileStamp StampOf(const struct stat& status) noexcept {
   return SettingsFileStamp{true,
                            static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
                                static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
                            static_cast<std::uint64_t>(status.st_size)};
+}
+
+// Reads `size` bytes and then finds the end of the file; kChanged when the
+// file ended sooner or goes on.
+WholeFileRead ReadExactly(int fd, std::string& bytes, std::size_t size) noexcept {
+  try {
+    bytes.resize(size);
+  } catch (...) {
+    return WholeFileRead::kHeldShut;  // no memory for it now: the next look tries again
+  }
+  std::size_t done = 0;
+  for (;;) {
+    char probe;
+    char* const into = done < size ? bytes.data() + done : &probe;
+    const std::size_t want = done < size ? size - done : 1;
+    const ssize_t got = read(fd, into, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return WholeFileRead::kHeldShut;
+    if (done == size) return got == 0 ? WholeFileRead::kRead : WholeFileRead::kChanged;
+    if (got == 0) return WholeFileRead::kChanged;
+    done += static_cast<std::size_t>(got);
+  }
+}
+}  // namespace
+
+SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return SettingsFileStamp();
+  return StampOf(status);
+}
+
+WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit, std::string& bytes,
+                                    SettingsFileStamp& stamp) noexcept {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? WholeFileRead::kMissing : WholeFileRead::kHeldShut;
+  WholeFileRead result = WholeFileRead::kHeldShut;
+  struct stat before {}, after {};
+  if (fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
+    stamp = StampOf(before);
+    if (stamp.size > limit) {
+      result = WholeFileRead::kTooLarge;
+    } else {
+      result = ReadExactly(fd, bytes, static_cast<std::size_t>(stamp.size));
+      if (result == WholeFileRead::kRead && (fstat(fd, &after) != 0 || !(StampOf(after) == stamp)))
+        result = WholeFileRead::kChanged;
+    }
+  }
+  close(fd);
+  return result;
 }

@@ -61,3 +61,64 @@ SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept {
       (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
       (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
 }
+
+namespace {
+SettingsFileStamp StampOfHandle(HANDLE file, bool& ok) noexcept {
+  BY_HANDLE_FILE_INFORMATION info;
+  ok = GetFileInformationByHandle(file, &info) != 0;
+  if (!ok) return SettingsFileStamp();
+  return SettingsFileStamp{
+      true, (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime,
+      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+}
+
+// Reads `size` bytes and then finds the end of the file; kChanged when the
+// file ended sooner or goes on.
+WholeFileRead ReadExactly(HANDLE file, std::string& bytes, std::size_t size) noexcept {
+  try {
+    bytes.resize(size);
+  } catch (...) {
+    return WholeFileRead::kHeldShut;  // no memory for it now: the next look tries again
+  }
+  std::size_t done = 0;
+  for (;;) {
+    char probe;
+    char* const into = done < size ? bytes.data() + done : &probe;
+    const std::size_t left = size - done;
+    const DWORD want = done < size ? static_cast<DWORD>(left < 0x100000u ? left : 0x100000u) : 1u;
+    DWORD got = 0;
+    // A range another program locked fails here: held shut.
+    if (!ReadFile(file, into, want, &got, nullptr)) return WholeFileRead::kHeldShut;
+    if (done == size) return got == 0 ? WholeFileRead::kRead : WholeFileRead::kChanged;
+    if (got == 0) return WholeFileRead::kChanged;
+    done += got;
+  }
+}
+}  // namespace
+
+WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit, std::string& bytes,
+                                    SettingsFileStamp& stamp) noexcept {
+  // Shared in every way, so that an editor may write, replace or delete the
+  // file while it is read (the read then finds it changed, or reads the old
+  // file whole).
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? WholeFileRead::kMissing
+                                                                          : WholeFileRead::kHeldShut;
+  }
+  WholeFileRead result = WholeFileRead::kHeldShut;
+  bool ok = false;
+  stamp = StampOfHandle(file, ok);
+  if (ok && GetFileType(file) == FILE_TYPE_DISK) {
+    if (stamp.size > limit) {
+      result = WholeFileRead::kTooLarge;
+    } else {
+      result = ReadExactly(file, bytes, static_cast<std::size_t>(stamp.size));
+      if (result == WholeFileRead::kRead && !(StampOfHandle(file, ok) == stamp && ok)) result = WholeFileRead::kChanged;
+    }
+  }
+  CloseHandle(file);
+  return result;
+}

@@ -1,20 +1,43 @@
-// Reading Orrivane.ini again while the game runs, from the enemy-bar hooks.
+// Reading Orrivane.ini again while the game runs, on the settings watcher, and
+// the snapshots the hooks read.
 #include "config/settings_watch.h"
 
-#include "config/settings.h"
+#include <new>
+
+#include "support/init_order.h"
 #include "support/log.h"
 
-std::uint64_t settingsCheckedAt = 0;
-std::uint32_t widgetStyleRevision = 0;
+namespace {
+// The initial values' snapshot, in use until data ready publishes the start's.
+ORRIVANE_INIT_GLOBALS const LiveSettings initialLiveSettings = [] {
+  const SettingsRecord initial;
+  LiveSettings live;
+  live.EnemyHealthNumbers = initial.EnemyHealthNumbers;
+  live.CombatTarget = initial.CombatTarget;
+  live.DefaultColor = initial.DefaultColor;
+  return live;
+}();
+}  // namespace
+
+std::atomic<const LiveSettings*> liveSettings{&initialLiveSettings};
 
 namespace {
-bool watching = false;
-// The file as it was when last read and applied, or found gone.
-SettingsFileStamp knownStamp;
 
 bool SameStyle(const WidgetStyle& a, const WidgetStyle& b) noexcept {
   return a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY && a.Scale == b.Scale && a.Color == b.Color;
 }
+
+// The watcher's own state: written at data ready before the watcher starts,
+// then only by the looking thread.
+bool watching = false;
+std::string watchedPath;
+// The bytes last applied (or found at the start), when known.
+bool knownBytesValid = false;
+std::string knownBytes;
+// The stamp of the last whole read, and of the last too-large file reported.
+SettingsFileStamp knownStamp;
+SettingsFileStamp reportedTooLarge;
+bool reportedGone = false;
 
 // Fixed text: the line players see when a switch was edited while playing.
 void NoteChangedSwitches(const SettingsRecord& file) {
@@ -30,59 +53,127 @@ void NoteChangedSwitches(const SettingsRecord& file) {
   if (!names.empty()) LogMessage("Main switches changed (%s): they take effect at the next start", names.c_str());
 }
 
-// Puts what can change live into Settings; the switches stay as they started.
-void TakeLiveSettings(SettingsRecord& file) noexcept {
-  if (!SameStyle(file.EnemyHealthNumbers, Settings.EnemyHealthNumbers) ||
-      !SameStyle(file.CombatTarget, Settings.CombatTarget))
-    ++widgetStyleRevision;
-  Settings.EnemyHealthNumbers = file.EnemyHealthNumbers;
-  Settings.CombatTarget = file.CombatTarget;
-  Settings.LevelDifferenceColor.swap(file.LevelDifferenceColor);
-  Settings.DefaultColor.swap(file.DefaultColor);
-  Settings.EnemyNameText.swap(file.EnemyNameText);
+// Gathers the calling thread's lines while alive and writes them as one block.
+struct LogBlock {
+  LogBlock() noexcept { BeginLogBlock(); }
+  ~LogBlock() { EndLogBlock(); }
+  LogBlock(const LogBlock&) = delete;
+  LogBlock& operator=(const LogBlock&) = delete;
+};
+
+// Fixed text: the lines of a reload; those between the first and the last are
+// a start's (unreadable values, the dump). False if memory ran out before the
+// result was published.
+bool Reload(std::string_view bytes) {
+  const SettingsFileText text = SettingsFileTextOf(bytes);
+  const LiveSettings& current = CurrentLiveSettings();
+  LogBlock block;
+  LogMessage("Orrivane.ini changed: read again");
+  SettingsRecord file;
+  file.IniPath = watchedPath;
+  file.Apply(text);
+  // A blank name on every enemy is never what an edit meant: a file without a
+  // template keeps the one in use.
+  const bool templateLost = file.EnemyNameText.empty();
+  if (templateLost) file.EnemyNameText = current.EnemyNameText;
+  file.Dump();
+  if (templateLost && Settings.Orrivane)
+    LogMessage("no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its "
+               "line, with the template on a line after it; keeping the name template in use");
+  NoteChangedSwitches(file);
+  return PublishLiveSettings(file);
 }
+
 }  // namespace
+
+bool PublishLiveSettings(const SettingsRecord& record) noexcept {
+  const LiveSettings* const current = liveSettings.load(std::memory_order_acquire);
+  LiveSettings* next = new (std::nothrow) LiveSettings;
+  if (next == nullptr) return false;
+  try {
+    next->EnemyHealthNumbers = record.EnemyHealthNumbers;
+    next->CombatTarget = record.CombatTarget;
+    next->LevelDifferenceColor = record.LevelDifferenceColor;
+    next->DefaultColor = record.DefaultColor;
+    next->EnemyNameText = record.EnemyNameText;
+  } catch (...) {
+    delete next;  // never published: no reader has seen it
+    return false;
+  }
+  const bool styleChanged = !SameStyle(next->EnemyHealthNumbers, current->EnemyHealthNumbers) ||
+                            !SameStyle(next->CombatTarget, current->CombatTarget);
+  next->StyleRevision = current->StyleRevision + (styleChanged ? 1u : 0u);
+  // The rule of this publish: `current` stays alive, reachable from `next`,
+  // and nothing here or anywhere frees a published snapshot. A hook that
+  // loaded `current` an instant ago goes on reading it safely.
+  next->Replaced = current;
+  liveSettings.store(next, std::memory_order_release);
+  return true;
+}
 
 void WatchSettingsFile() noexcept {
   try {
-    knownStamp = StampOfSettingsFile(Settings.GetIniPath());
+    watchedPath = Settings.GetIniPath();
+    knownBytesValid = false;
+    knownStamp = reportedTooLarge = SettingsFileStamp();
+    reportedGone = false;
+    SettingsFileStamp stamp;
+    switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, knownBytes, stamp)) {
+      case WholeFileRead::kRead:
+        knownBytesValid = true;
+        knownStamp = stamp;
+        break;
+      case WholeFileRead::kMissing: reportedGone = true; break;  // the start says so
+      case WholeFileRead::kTooLarge: reportedTooLarge = knownStamp = stamp; break;
+      case WholeFileRead::kHeldShut:
+      case WholeFileRead::kChanged: break;  // the first look that reads it applies it
+    }
   } catch (...) {
     return;  // no memory for the path: no live tuning
   }
-  settingsCheckedAt = TickMilliseconds();
   watching = true;
 }
 
-// Fixed text: the two lines of a reload and of a vanished file; the lines
-// that follow a reload are those of a start (unreadable values, the dump).
-void CheckSettingsFile(std::uint64_t now, SettingsFileStamp (*stampOf)(const std::string&)) noexcept {
-  settingsCheckedAt = now;
+// Fixed text: the lines of a vanished file and of a file too large.
+void LookAtSettingsFile() noexcept {
   if (!watching) return;
-  const std::string& path = Settings.IniPath;  // built by WatchSettingsFile
-  const SettingsFileStamp before = stampOf(path);
-  if (before == knownStamp) return;
-  if (!before.exists) {
-    // Editors often delete and rename: the next file under the name is read.
-    LogMessage("Orrivane.ini is gone: keeping the current settings");
-    knownStamp = before;
-    return;
-  }
-  if (before.size == 0) return;  // caught between truncation and writing
   try {
-    // An editor may hold the file while it writes; read as missing, it would
-    // put every default in place of the settings.
-    if (!FileOpensForReading(path)) return;
-    const SettingsFileText text = ReadSettingsFile(path);
-    if (!(stampOf(path) == before)) return;  // written while read: the next check reads it whole
-    knownStamp = before;
-    LogMessage("Orrivane.ini changed: read again");
-    SettingsRecord file;
-    file.IniPath = path;
-    file.Apply(text);
-    file.Dump();
-    NoteChangedSwitches(file);
-    TakeLiveSettings(file);
+    const SettingsFileStamp seen = StampOfSettingsFile(watchedPath);
+    if (!seen.exists) {
+      // Editors often delete and rename: the next file under the name is read.
+      if (!reportedGone) LogMessage("Orrivane.ini is gone: keeping the current settings");
+      reportedGone = true;
+      knownBytesValid = false;
+      knownStamp = seen;
+      return;
+    }
+    if (seen.size > kLiveSettingsCompareLimit && seen == knownStamp) return;
+    std::string bytes;
+    SettingsFileStamp stamp;
+    switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, bytes, stamp)) {
+      case WholeFileRead::kRead: break;
+      case WholeFileRead::kTooLarge:
+        if (!(stamp == reportedTooLarge)) {
+          LogMessage("Orrivane.ini is larger than 16 MB (%I64u bytes): it is not read while the game runs; the "
+                     "current settings stay until the next start",
+                     static_cast<unsigned long long>(stamp.size));
+          reportedTooLarge = stamp;
+        }
+        knownStamp = stamp;
+        return;
+      case WholeFileRead::kMissing:   // gone since its stamp was taken: the next look says so
+      case WholeFileRead::kHeldShut:  // an editor or a scan holds it: the next look tries again
+      case WholeFileRead::kChanged: return;  // written while read: the next look reads it whole
+    }
+    reportedGone = false;
+    if (bytes.empty()) return;  // caught between truncation and writing
+    knownStamp = stamp;
+    if (knownBytesValid && bytes == knownBytes) return;
+    if (!Reload(bytes)) return;  // the next look tries again
+    knownBytes.swap(bytes);
+    knownBytesValid = true;
   } catch (...) {
-    // Out of memory while reading: the settings in use stay as they are.
+    // Out of memory while reading: the settings in use stay as they are, and
+    // the next look tries again.
   }
 }

@@ -1,20 +1,67 @@
 #pragma once
-// Live tuning: while the game runs, Orrivane.ini is read again when its
-// last-write time or size changes, and what can change live (the name
-// template, the colour bands and default colour, both widget text styles) is
-// put into Settings. The switches keep their start values: they decided which
-// calls were patched.
+// Live tuning: while the game runs, Orrivane.ini is read again when it
+// changes, and what can change live (the name template, the colour bands and
+// the default colour, both widget text styles) reaches the hooks as a new
+// snapshot. The switches keep their start values in Settings: they decided
+// which calls were patched.
 //
-// The check runs on the thread of the enemy-bar hooks, inside a hook call, so
-// nothing reads Settings while a reload changes it: no thread, no lock. The
-// hooks of sites A, B and D call ReloadSettingsIfDue at every call; it reads
-// the tick clock and does nothing more until a second has passed since the
-// last check.
+// Threads. The looking, reading, parsing and logging run on the settings
+// watcher, a thread of the plug-in's own, started at data ready after the
+// first read and stopped at exit. The hooks (sites A, B and D, on whatever
+// threads the game runs them) only load the published snapshot: one atomic
+// load, then reads of data that never changes. The rule at the publish point
+// (PublishLiveSettings): a snapshot once published is never changed and never
+// freed while the process runs, so a hook that loaded it may use it for as
+// long as it likes; each snapshot keeps the one it replaced alive, and all of
+// them go with the process. A snapshot is published only when the file's
+// content changed, so they are few and small.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "support/tick_clock.h"
+#include "config/settings.h"
+
+// What the hooks read of the settings: one reload's result, immutable once
+// published.
+struct LiveSettings {
+  WidgetStyle EnemyHealthNumbers;
+  WidgetStyle CombatTarget;
+  LevelColorTable LevelDifferenceColor;
+  std::string DefaultColor;
+  NameTemplate EnemyNameText;
+  // Counts the publishes that changed either widget style; the widget driver
+  // compares it with the one its last Setup carried.
+  std::uint32_t StyleRevision = 0;
+  // The snapshot this one replaced, kept alive with it (see above).
+  const LiveSettings* Replaced = nullptr;
+};
+
+// The snapshot in use. Never null: before data ready it is the initial values'.
+extern std::atomic<const LiveSettings*> liveSettings;
+
+// The hooks' one load at each call.
+inline const LiveSettings& CurrentLiveSettings() noexcept { return *liveSettings.load(std::memory_order_acquire); }
+
+// Publishes the live part of `record` as the snapshot in use, after the one in
+// use (its style revision counts on if a style differs). Returns false, and
+// publishes nothing, when memory runs out. Only one thread at a time may
+// publish: data ready before the watcher starts, then the watcher (tests and
+// tools on their own thread).
+bool PublishLiveSettings(const SettingsRecord& record) noexcept;
+
+// --- Watching the file -------------------------------------------------------
+
+// At most one look at the file per this many milliseconds; a burst of saves is
+// read at most once a second.
+inline constexpr std::uint64_t kSettingsCheckInterval = 1000;
+// A file larger than this is not read while the game runs: one line per save
+// says so, and the next start reads it.
+inline constexpr std::uint64_t kLiveSettingsReadLimit = 16u << 20;
+// A file up to this size is read at every look and its bytes compared with
+// the ones last applied, so a save that keeps the size and the last-write time
+// is seen; a larger one is read again when its size or last-write time changes.
+inline constexpr std::uint64_t kLiveSettingsCompareLimit = 1u << 20;
 
 // The settings file as the file system describes it.
 struct SettingsFileStamp {
@@ -25,35 +72,42 @@ struct SettingsFileStamp {
   friend bool operator==(const SettingsFileStamp&, const SettingsFileStamp&) = default;
 };
 
-// The file's stamp (platform glue); exists is false when it cannot be had.
+// The file's stamp from its folder entry (platform glue; no handle is
+// opened); exists is false when it cannot be had.
 SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept;
 
-// At most one look at the file per this many milliseconds.
-inline constexpr std::uint64_t kSettingsCheckInterval = 1000;
+// One read of the whole file through one handle (platform glue).
+enum class WholeFileRead {
+  kRead,       // `bytes` hold the whole file, unchanged while it was read
+  kMissing,    // no file under the name
+  kHeldShut,   // it could not be opened or read (an editor, a sync tool, a scan)
+  kChanged,    // its size or last-write time moved while it was read
+  kTooLarge,   // larger than `limit`; nothing read
+};
+// `stamp` is the file's, from the open handle (kRead, kChanged, kTooLarge).
+WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit, std::string& bytes,
+                                    SettingsFileStamp& stamp) noexcept;
 
-// When the file was last looked at, in TickMilliseconds.
-extern std::uint64_t settingsCheckedAt;
-// Counts the reloads that changed either widget style; the widget driver
-// compares it with the one its last Setup carried.
-extern std::uint32_t widgetStyleRevision;
-
-// Starts watching the file at Settings.GetIniPath() from the stamp it has
-// now. Called at data ready right before the first Load, so a change made
-// while Load reads is seen by the first check.
+// At data ready, right before the first Load: the file as it is now, which
+// the first look compares with. Builds Settings' path.
 void WatchSettingsFile() noexcept;
 
-// The check itself, at tick `now`: if the file's stamp changed since the last
-// applied read, reads it again and applies it (a vanished file keeps the
-// current settings; an empty one, one that cannot be opened, or one whose
-// stamp changes during the read, waits for the next check). `stampOf` takes the stamp; the platform's by
-// default. Does nothing until WatchSettingsFile has run.
-void CheckSettingsFile(std::uint64_t now,
-                       SettingsFileStamp (*stampOf)(const std::string&) = StampOfSettingsFile) noexcept;
+// One look at the file (what the watcher does once a second): read it if it
+// may have changed and, when its bytes differ from the ones last applied,
+// apply them to a fresh record with the start's rules, log the reload as one
+// block and publish the result. A vanished file keeps the current settings,
+// with one line; an empty one, one held shut or changed while read waits for
+// the next look; a file without a usable template keeps the current template,
+// with one line. Does nothing until WatchSettingsFile has run. Only one thread
+// may look (the watcher; tests on their own thread).
+void LookAtSettingsFile() noexcept;
 
-// What the hooks call first: a clock read and a comparison, and the check once
-// a second has passed since the last one.
-inline void ReloadSettingsIfDue() noexcept {
-  const std::uint64_t now = TickMilliseconds();
-  if (now - settingsCheckedAt < kSettingsCheckInterval) return;
-  CheckSettingsFile(now);
-}
+// The watcher thread (platform glue). Start: at data ready, once a feature
+// has patched its sites; the first look comes a second later. `interval` in
+// milliseconds (tests look more often). False if no thread could be had:
+// then the settings stay as they started.
+bool StartSettingsWatcher(std::uint64_t interval = kSettingsCheckInterval) noexcept;
+// Tells the watcher to stop and waits for it a bounded time (it finishes the
+// look it is in); at process exit it is already gone. Safe to call twice or
+// without a start.
+void StopSettingsWatcher() noexcept;

@@ -1,5 +1,6 @@
 // The composer on the game's own enemy: its level, the player's level and its
 // display name are asked of the game at every call.
+#include "config/settings_watch.h"
 #include "game/game.h"
 #include "nametext/name_composer.h"
 
@@ -16,9 +17,11 @@ struct GameEnemy {
 
 void ComposeEnemyName(GameActor* enemy) noexcept {
   GameEnemy source{enemy};
+  // The snapshot of this call: one load; a reload publishes another, and this
+  // one stays valid.
+  const LiveSettings& live = CurrentLiveSettings();
   try {
-    nametext::ComposeName(composedName, Settings.EnemyNameText, Settings.LevelDifferenceColor, Settings.DefaultColor,
-                          source);
+    nametext::ComposeName(composedName, live.EnemyNameText, live.LevelDifferenceColor, live.DefaultColor, source);
   } catch (...) {
     // Out of memory inside the game's frame: show no name rather than unwind
     // into the game.

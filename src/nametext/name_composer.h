@@ -16,8 +16,8 @@ struct GameActor;
 // composing a name no longer than an earlier one allocates nothing.
 extern std::string composedName;
 
-// Rebuilds composedName for `enemy` from the settings' template, asking the
-// game for the levels and the name at every call. Never throws: should memory
+// Rebuilds composedName for `enemy` from the live settings' template (the
+// snapshot in use), asking the game for the levels and the name at every call. Never throws: should memory
 // run out, the name is left empty.
 void ComposeEnemyName(GameActor* enemy) noexcept;
 

@@ -1,7 +1,6 @@
 // Site B: the enemy bar asks for the enemy's name with markup. The game's own
 // callee is no longer called; the composed name comes back whole, or without
 // its tags when site C does not make the bar render them.
-#include "config/settings_watch.h"
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"
@@ -9,7 +8,6 @@
 std::atomic<bool> markupRendered{true};
 
 const char* NameHookMarkup(GameActor* enemy) noexcept {
-  ReloadSettingsIfDue();
   ComposeEnemyName(enemy);
   if (!markupRendered.load(std::memory_order_relaxed)) StripMarkup();
   return composedName.c_str();

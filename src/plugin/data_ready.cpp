@@ -20,12 +20,17 @@ void OnDataReady() noexcept {
     return;
   }
 
-  WatchSettingsFile();  // the hooks read the file again when it changes
+  WatchSettingsFile();  // the file as the first look will compare it
   Settings.Load();
   Settings.Dump();
   Settings.LogLoadProblems();
+  PublishLiveSettings(Settings);  // out of memory: the hooks keep the initial values
 
   if (Settings.Orrivane) nametext::Install(branchTrampoline);
   if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
     widget::Install(branchTrampoline, taskInterface);
+  // Live tuning only for a feature that is on: with every switch off nothing
+  // is patched, and the file is not read again.
+  if (Settings.Orrivane || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
+    StartSettingsWatcher();
 }

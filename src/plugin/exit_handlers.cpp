@@ -1,6 +1,8 @@
-// The library's teardown at process exit. The four handlers are registered
+// The library's teardown at process exit. The five handlers are registered
 // after every other piece of state has started, so they run first, in reverse:
-// the codegen buffer, the branch trampoline, the widget manager, the log.
+// the settings watcher, the codegen buffer, the branch trampoline, the widget
+// manager, the log.
+#include "config/settings_watch.h"
 #include "support/branch_trampoline.h"
 #include "support/init_order.h"
 #include "support/log.h"
@@ -15,6 +17,9 @@ void CloseLogAtExit() { CloseLog(); }
 void DestroyWidgetManagerAtExit() { DestroyWidgetManager(); }
 void ReleaseBranchTrampolineAtExit() { branchTrampoline.ReleaseBlock(); }
 void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }
+// At process exit Windows has ended the watcher before these handlers run;
+// the stop then only finds it gone. The wait is bounded either way.
+void StopSettingsWatcherAtExit() { StopSettingsWatcher(); }
 
 struct ExitHandlers {
   ExitHandlers() noexcept {
@@ -22,6 +27,7 @@ struct ExitHandlers {
     std::atexit(DestroyWidgetManagerAtExit);
     std::atexit(ReleaseBranchTrampolineAtExit);
     std::atexit(ReleaseCodegenBufferAtExit);
+    std::atexit(StopSettingsWatcherAtExit);
   }
 };
 ORRIVANE_INIT_EXIT_HANDLERS const ExitHandlers exitHandlers;

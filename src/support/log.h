@@ -26,8 +26,8 @@ extern int logLevel;
 // The buffer every front-end formats into: at most 8191 characters and the
 // terminating zero. Longer messages are cut at 8191 characters. Threads take
 // turns at it: a message is formatted, written and printed whole before the
-// next one starts (the hooks log only while the settings are read again, and
-// once when the HUD has no widget).
+// next one starts (the hooks log only once, when the HUD has no widget; the
+// settings watcher logs its reloads in blocks, below).
 inline constexpr unsigned kLogBufferSize = 8192;
 
 void OpenLog() noexcept;
@@ -37,6 +37,15 @@ void CloseLog() noexcept;
 // folders and opens the file (or a numbered fall-back name) below it.
 void OpenLogBelow(const char* documentsFolder) noexcept;
 #endif
+
+// A block of lines: from BeginLogBlock to EndLogBlock, what the calling thread
+// logs is formatted as usual but gathered, then written to the log at once (one
+// write, one flush), with no other thread's line between its lines. Other
+// threads log as usual meanwhile and never wait for the block. One block at a
+// time: while one is open, another thread's BeginLogBlock returns false and its
+// lines go out one by one. Should memory run out, the lines go out one by one.
+bool BeginLogBlock() noexcept;
+void EndLogBlock() noexcept;
 
 void LogFatalError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
 void LogError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);

@@ -4,11 +4,21 @@
 // lines (log_front_ends.cpp) are the same everywhere.
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 
 // Formats the message into the log's one buffer and sends it on; written to
 // the log when `toLog` (logLevel reached the front-end's threshold), printed
 // to standard output in every case.
 void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list args) noexcept;
+
+// A block's gathered lines, sent on together: each is its severity as one
+// digit, its text and a line feed. Written to the log and printed to standard
+// output under one hold of the log's lock, with one flush each.
+void EmitLogBlock(const char* lines, std::size_t length) noexcept;
+
+// A number for the calling thread, never 0, distinct among running threads.
+std::uintptr_t CurrentThreadKey() noexcept;
 
 // Ends the process at once after an assertion line: no further plug-in code runs.
 [[noreturn]] void EndProcessAfterAssertion() noexcept;

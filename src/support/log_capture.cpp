@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -33,6 +34,27 @@ void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list a
     }
   }
   if (echo) std::printf("%s\n", logBuffer);
+}
+
+void EmitLogBlock(const char* lines, std::size_t length) noexcept {
+  const std::lock_guard<std::mutex> hold(logLock);
+  for (std::size_t at = 0; at < length;) {
+    const void* found = std::memchr(lines + at, '\n', length - at);
+    const std::size_t end = found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - lines);
+    const int size = static_cast<int>(end - at - 1);
+    try {
+      Lines().push_back({lines[at] - '0', std::string(lines + at + 1, end - at - 1)});
+    } catch (...) {
+      // Out of memory: the line is lost, as a failed file write would be.
+    }
+    if (echo) std::printf("%.*s\n", size, lines + at + 1);
+    at = end + 1;
+  }
+}
+
+std::uintptr_t CurrentThreadKey() noexcept {
+  static thread_local const char marker = 0;
+  return reinterpret_cast<std::uintptr_t>(&marker);
 }
 
 std::vector<CapturedLogLine>& CapturedLog() noexcept { return Lines(); }

@@ -1,8 +1,11 @@
 // The four severities of the log and the assertion lines.
 #include "support/log.h"
 #include "support/log_backend.h"
+#include "support/log_format.h"
 
+#include <atomic>
 #include <cstdarg>
+#include <string>
 
 int logLevel = 5;
 
@@ -10,10 +13,40 @@ namespace {
 // Thresholds: a front-end writes to the log when logLevel reaches its own.
 enum Severity { kFatal = 0, kError = 1, kWarning = 2, kMessage = 3 };
 
+// The thread whose lines are gathered (0: none), and its lines so far. Only
+// that thread touches the text between its BeginLogBlock and EndLogBlock.
+std::atomic<std::uintptr_t> blockOwner{0};
+std::string& BlockLines() noexcept {
+  static std::string lines;
+  return lines;
+}
+
+// Adds one message to the open block; false if memory ran out.
+bool Gather(int severity, const char* format, std::va_list args) noexcept {
+  char text[kLogBufferSize];
+  FormatLogMessage(text, sizeof text, format, args);
+  try {
+    std::string& lines = BlockLines();
+    lines += static_cast<char>('0' + severity);
+    lines += text;
+    lines += '\n';
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 // Every message is formatted, since standard output gets all of them; the
 // level decides only whether the file gets it too.
 void Emit(int severity, const char* format, std::va_list args) noexcept {
   const bool toLog = logLevel >= severity;
+  if (toLog && blockOwner.load(std::memory_order_relaxed) == CurrentThreadKey()) {
+    std::va_list copy;
+    va_copy(copy, args);
+    const bool gathered = Gather(severity, format, copy);
+    va_end(copy);
+    if (gathered) return;
+  }
   EmitLogMessage(severity, toLog, format, args);
 }
 }  // namespace
@@ -25,6 +58,19 @@ void Emit(int severity, const char* format, std::va_list args) noexcept {
     Emit(severity, format, args);               \
     va_end(args);                               \
   }
+bool BeginLogBlock() noexcept {
+  std::uintptr_t none = 0;
+  return blockOwner.compare_exchange_strong(none, CurrentThreadKey(), std::memory_order_relaxed);
+}
+
+void EndLogBlock() noexcept {
+  if (blockOwner.load(std::memory_order_relaxed) != CurrentThreadKey()) return;
+  std::string& lines = BlockLines();
+  if (!lines.empty()) EmitLogBlock(lines.data(), lines.size());
+  lines.clear();
+  blockOwner.store(0, std::memory_order_relaxed);
+}
+
 ORRIVANE_FRONT_END(LogFatalError, kFatal)
 ORRIVANE_FRONT_END(LogError, kError)
 ORRIVANE_FRONT_END(LogWarning, kWarning)

@@ -26,10 +26,10 @@ SRWLOCK logLock = SRWLOCK_INIT;
 // Fixed text: players and their tools look for the log here; do not rename.
 constexpr char kLogTail[] = "\\My Games\\Skyrim Special Edition\\SKSE\\Orrivane.log";
 
+// One flush per line: the line and its line feed reach the file together.
 void WriteLogLine() noexcept {
   if (logFile == nullptr) return;
   std::fputs(logBuffer, logFile);
-  std::fflush(logFile);
   std::fputc('\n', logFile);
   std::fflush(logFile);
 }
@@ -84,7 +84,13 @@ void OpenLogBelow(const char* documents) noexcept {
 }
 
 void CloseLog() noexcept {
-  AcquireSRWLockExclusive(&logLock);
+  // At process exit every other thread has been ended wherever it was, maybe
+  // while it held the lock (a hook's line, the watcher's block): then the lock
+  // is never released, and the file is left for the system to close.
+  for (int tries = 0; !TryAcquireSRWLockExclusive(&logLock); ++tries) {
+    if (tries == 200) return;
+    Sleep(1);
+  }
   if (logFile != nullptr) {
     std::fclose(logFile);
     logFile = nullptr;
@@ -100,6 +106,25 @@ void EmitLogMessage(int, bool toLog, const char* format, std::va_list args) noex
   std::fflush(stdout);
   ReleaseSRWLockExclusive(&logLock);
 }
+
+void EmitLogBlock(const char* lines, std::size_t length) noexcept {
+  AcquireSRWLockExclusive(&logLock);
+  for (std::size_t at = 0; at < length;) {
+    const char* end = static_cast<const char*>(std::memchr(lines + at, '\n', length - at));
+    const std::size_t next = end == nullptr ? length : static_cast<std::size_t>(end - lines) + 1;
+    // The line without its severity digit, with its line feed.
+    const char* text = lines + at + 1;
+    const std::size_t size = next - at - 1;
+    if (logFile != nullptr) std::fwrite(text, 1, size, logFile);
+    std::fwrite(text, 1, size, stdout);
+    at = next;
+  }
+  if (logFile != nullptr) std::fflush(logFile);
+  std::fflush(stdout);
+  ReleaseSRWLockExclusive(&logLock);
+}
+
+std::uintptr_t CurrentThreadKey() noexcept { return GetCurrentThreadId(); }
 
 void EndProcessAfterAssertion() noexcept {
   std::fflush(stdout);

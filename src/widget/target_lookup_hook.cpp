@@ -36,8 +36,8 @@ void ReportWidgetMissing() noexcept {
 std::uint32_t setupRevision = 0;
 
 // Counts site-D calls from the load to the setup stage, then sends Setup as
-// soon as the HUD has a movie.
-void SetUpWidget() noexcept {
+// soon as the HUD has a movie, with the styles of the snapshot `live`.
+void SetUpWidget(const LiveSettings& live) noexcept {
   const std::int32_t stage = widgetStage.load(std::memory_order_relaxed);
   if (stage < kWidgetLoaded) return;  // not requested yet, or the loader is still queuing
   if (stage < kWidgetSetupStage) {
@@ -47,8 +47,8 @@ void SetUpWidget() noexcept {
   MovieView* movie = GetHudMovie();
   if (movie == nullptr) return;
 
-  const WidgetStyle& numbers = Settings.EnemyHealthNumbers;
-  const WidgetStyle& target = Settings.CombatTarget;
+  const WidgetStyle& numbers = live.EnemyHealthNumbers;
+  const WidgetStyle& target = live.CombatTarget;
   const std::int32_t style[actionscript::kSetupArgCount] = {numbers.OffsetX, numbers.OffsetY, numbers.Scale,
                                                             numbers.Color,   target.OffsetX,  target.OffsetY,
                                                             target.Scale,    target.Color};
@@ -58,7 +58,7 @@ void SetUpWidget() noexcept {
     ReportWidgetMissing();
   }
   widgetReady = true;  // the updates go on: they cost little and the log has said why nothing shows
-  setupRevision = widgetStyleRevision;
+  setupRevision = live.StyleRevision;
 }
 
 void HideText() noexcept {
@@ -113,13 +113,15 @@ void UpdateWidget(GameRef* ref) noexcept {
 bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept {
   const bool found = targetLookupCallee == 0 ? game::ResolveRefHandle(handle, slot)
                                              : game::ResolveRefHandleAt(targetLookupCallee, handle, slot);
-  ReloadSettingsIfDue();
+  // The snapshot of this call: one load. The switches are the start's, in
+  // Settings, which never changes after data ready.
+  const LiveSettings& live = CurrentLiveSettings();
   if (!widgetReady) {
-    SetUpWidget();
+    SetUpWidget(live);
   } else {
     // Styles read again: Setup once more (the stage stays at the setup
     // stage), then the update as usual.
-    if (setupRevision != widgetStyleRevision) SetUpWidget();
+    if (setupRevision != live.StyleRevision) SetUpWidget(live);
     UpdateWidget(*slot);
   }
   return found;

@@ -1,7 +1,8 @@
 #pragma once
 // The widget's process-wide progress, shared by the loader (menu events) and
 // the driver (site D). Never reset: the widget loads once; Setup is sent once,
-// and again whenever a reload changes a style (widgetStyleRevision).
+// and again whenever a reload changes a style (the live settings'
+// StyleRevision).
 
 #include <atomic>
 #include <cstdint>

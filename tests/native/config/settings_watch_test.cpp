@@ -1,15 +1,22 @@
-// Reading the settings file again while the game runs: what a reload logs and
-// applies, the once-a-second limit, and a file caught while being written.
+// Reading the settings file again while the game runs, one look at a time (what
+// the watcher thread does once a second): what a reload logs and publishes,
+// saves that keep the size and time, a lost template, a huge file, a vanished
+// one, and a reload's lines kept together.
 #include "config/settings_watch.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
+#include "support/log.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -19,6 +26,8 @@ std::vector<std::string> LoggedTexts() {
   for (const CapturedLogLine& line : CapturedLog()) texts.push_back(line.text);
   return texts;
 }
+
+const char kReadAgain[] = "Orrivane.ini changed: read again";
 
 // Settings as a start left them, watching a file of the test's own.
 class SettingsWatch : public ::testing::Test {
@@ -32,20 +41,32 @@ class SettingsWatch : public ::testing::Test {
     Settings.IniPath = path_;
     WatchSettingsFile();
     Settings.Load();
+    ASSERT_TRUE(PublishLiveSettings(Settings));
     ClearCapturedLog();
   }
   void TearDown() override {
     std::remove(path_.c_str());
-    WatchSettingsFile();  // a file that is gone and stays gone: later checks find nothing new
+    WatchSettingsFile();  // a file that is gone and stays gone: later looks find nothing new
   }
 
   void Write(const std::string& text) { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
+
+  // The file's last-write time, and setting it back to one taken before.
+  timespec WriteTime() const {
+    struct stat status {};
+    EXPECT_EQ(stat(path_.c_str(), &status), 0);
+    return status.st_mtim;
+  }
+  void SetWriteTime(timespec time) const {
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  }
 
   std::string path_;
 };
 
 // A reload logs one line, then exactly the lines a start with that file writes;
-// it applies everything but the switches.
+// it publishes everything but the switches, and Settings stays the start's.
 TEST_F(SettingsWatch, AReloadLogsWhatAStartLogsAndKeepsTheSwitches) {
   const std::string retuned =
       "[Main]\nOrrivane=false\nDisplayCombatTarget=true\n"
@@ -54,73 +75,129 @@ TEST_F(SettingsWatch, AReloadLogsWhatAStartLogsAndKeepsTheSwitches) {
       "[LevelDifferenceColor]\n-2=#00FF00\ndefault=#123456\n"
       "[EnemyNameText]\nLv.${level} ${name}\n";
   Write(retuned);
-  const std::uint32_t revision = widgetStyleRevision;
-  CheckSettingsFile(TickMilliseconds(), [](const std::string&) {
-    return SettingsFileStamp{true, 42, 1};  // another time and size than the start's
-  });
+  const LiveSettings* before = &CurrentLiveSettings();
+  LookAtSettingsFile();
   const std::vector<std::string> reload = LoggedTexts();
 
-  ClearCapturedLog();
   SettingsRecord start;
   start.IniPath = path_;
+  ClearCapturedLog();
   start.Load();
   start.Dump();
-  std::vector<std::string> expected = {"Orrivane.ini changed: read again"};
-  for (const std::string& line : LoggedTexts()) expected.push_back(line);
+  std::vector<std::string> expected = LoggedTexts();
+  expected.insert(expected.begin(), kReadAgain);
   expected.push_back("Main switches changed (Orrivane, DisplayCombatTarget): they take effect at the next start");
   EXPECT_EQ(reload, expected);
 
   EXPECT_TRUE(Settings.Orrivane);
   EXPECT_FALSE(Settings.DisplayCombatTarget);
-  EXPECT_EQ(Settings.EnemyHealthNumbers.OffsetX, -7);
-  EXPECT_EQ(Settings.EnemyHealthNumbers.Scale, 0);
-  EXPECT_EQ(Settings.CombatTarget.Color, 0);
-  EXPECT_EQ(Settings.LevelDifferenceColor, (LevelColorTable{{-2, "#00FF00"}}));
-  EXPECT_EQ(Settings.DefaultColor, "#123456");
-  EXPECT_EQ(Settings.EnemyNameText, start.EnemyNameText);
-  EXPECT_EQ(widgetStyleRevision, revision + 1);
+  EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"$2", ""}));
+  const LiveSettings& live = CurrentLiveSettings();
+  EXPECT_EQ(live.EnemyHealthNumbers.OffsetX, -7);
+  EXPECT_EQ(live.EnemyHealthNumbers.Scale, 0);
+  EXPECT_EQ(live.CombatTarget.Color, 0);
+  EXPECT_EQ(live.LevelDifferenceColor, (LevelColorTable{{-2, "#00FF00"}}));
+  EXPECT_EQ(live.DefaultColor, "#123456");
+  EXPECT_EQ(live.EnemyNameText, start.EnemyNameText);
+  EXPECT_EQ(live.StyleRevision, before->StyleRevision + 1);
+  // The snapshot it replaced is untouched and still there.
+  EXPECT_EQ(live.Replaced, before);
+  EXPECT_EQ(before->EnemyNameText, (NameTemplate{"$2", ""}));
+
+  // The same bytes again: nothing read into the settings, nothing logged.
+  ClearCapturedLog();
+  LookAtSettingsFile();
+  EXPECT_EQ(&CurrentLiveSettings(), &live);
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
 }
 
-// The hooks' check looks at the file at most once a second, whatever changed.
-TEST_F(SettingsWatch, LooksAtTheFileAtMostOnceASecond) {
-  Write("[EnemyNameText]\nfirst ${name}\n");
-  const std::uint64_t start = TickMilliseconds();
-  settingsCheckedAt = start;
-  for (int i = 0; i < 1000; ++i) ReloadSettingsIfDue();
-  // The native clock counts whole seconds: a loop that saw one pass proves nothing.
-  if (TickMilliseconds() - start >= kSettingsCheckInterval) GTEST_SKIP() << "the clock passed a second";
-  EXPECT_TRUE(CapturedLog().empty());
-  EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"$2", ""}));
-
-  settingsCheckedAt = TickMilliseconds() - kSettingsCheckInterval;
-  ReloadSettingsIfDue();
-  EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"first ", "$2", ""}));
-  ASSERT_FALSE(CapturedLog().empty());
-  EXPECT_EQ(CapturedLog().front().text, "Orrivane.ini changed: read again");
+// Copies that keep the time, coarse timestamps: a save of the same size with
+// the same last-write time is still read, by its bytes.
+TEST_F(SettingsWatch, ASaveKeepingSizeAndTimeIsApplied) {
+  const timespec time = WriteTime();
+  Write("[EnemyNameText]\n${level}\n");  // as long as "${name}"
+  SetWriteTime(time);
+  LookAtSettingsFile();
+  EXPECT_EQ(LoggedTexts().front(), kReadAgain);
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$1", ""}));
 }
 
-// A file whose time or size moved while it was read is not applied and not
-// logged; the next check reads it again. So is an empty one.
-TEST_F(SettingsWatch, AFileCaughtWhileWrittenWaitsForTheNextCheck) {
-  Write("[EnemyNameText]\nsecond ${name}\n");
-  static int looks;
-  looks = 0;
-  const auto growing = [](const std::string&) {
-    ++looks;
-    return SettingsFileStamp{true, 7, static_cast<std::uint64_t>(100 + looks)};
-  };
-  CheckSettingsFile(TickMilliseconds(), growing);
-  EXPECT_EQ(looks, 2);  // before and after the read
-  EXPECT_TRUE(CapturedLog().empty());
-  EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"$2", ""}));
+// A save without a usable template keeps the one in use, with one line after
+// the dump (which shows the kept one); the other sections follow the file.
+TEST_F(SettingsWatch, ALostTemplateIsKept) {
+  Write("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n; being edited\n");
+  LookAtSettingsFile();
+  const std::vector<std::string> lines = LoggedTexts();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "   ${name}");
+  EXPECT_EQ(lines[lines.size() - 2], "   ");
+  EXPECT_EQ(lines.back(),
+            "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its line, "
+            "with the template on a line after it; keeping the name template in use");
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$2", ""}));
+  EXPECT_EQ(CurrentLiveSettings().LevelDifferenceColor, (LevelColorTable{{0, "#FF0000"}}));
+}
 
-  CheckSettingsFile(TickMilliseconds(), [](const std::string&) { return SettingsFileStamp{true, 8, 0}; });
-  EXPECT_TRUE(CapturedLog().empty());
-  EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"$2", ""}));
+// A file above the limit is not read: one line per save, the settings stay.
+TEST_F(SettingsWatch, AFileAboveTheLimitIsNotRead) {
+  std::string huge = "[EnemyNameText]\nHuge ${name}\n";
+  huge.resize(kLiveSettingsReadLimit + 1, ';');
+  Write(huge);
+  const LiveSettings* before = &CurrentLiveSettings();
+  LookAtSettingsFile();
+  LookAtSettingsFile();
+  const std::string tooLarge =
+      "Orrivane.ini is larger than 16 MB (16777217 bytes): it is not read while the game runs; the current settings "
+      "stay until the next start";
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{tooLarge});
+  EXPECT_EQ(&CurrentLiveSettings(), before);
+  // Saved smaller again: read as usual.
+  Write("[EnemyNameText]\nSmall ${name}\n");
+  LookAtSettingsFile();
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"Small ", "$2", ""}));
+}
 
-  CheckSettingsFile(TickMilliseconds(), [](const std::string&) { return SettingsFileStamp{true, 8, 200}; });
-  EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"second ", "$2", ""}));
-  EXPECT_EQ(CapturedLog().size(), 1u + 17u + 3u);  // the line, the dump of 17 and three tokens
+// A vanished file keeps the settings, with one line; an empty one is a file
+// caught half-written and waits; the next file under the name is read.
+TEST_F(SettingsWatch, GoneAndEmptyFilesWait) {
+  const LiveSettings* before = &CurrentLiveSettings();
+  std::remove(path_.c_str());
+  LookAtSettingsFile();
+  LookAtSettingsFile();
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Orrivane.ini is gone: keeping the current settings"});
+  Write("");
+  LookAtSettingsFile();
+  EXPECT_EQ(&CurrentLiveSettings(), before);
+  EXPECT_EQ(LoggedTexts().size(), 1u);
+  Write("[EnemyNameText]\n${name}\n");  // the same file as before it went: read again all the same
+  LookAtSettingsFile();
+  EXPECT_EQ(LoggedTexts()[1], kReadAgain);
+}
+
+// A reload's lines come out as one block: another thread logging all the while
+// never gets a line between them.
+TEST_F(SettingsWatch, AReloadsLinesStayTogether) {
+  std::string many = "[EnemyHealthNumbers]\n";
+  for (int i = 0; i < 2000; ++i) {
+    many += 'k';
+    many += std::to_string(i);
+    many += "=x\n";
+  }
+  Write(many + "[EnemyNameText]\n${name}\n");
+  std::atomic<bool> done{false};
+  std::thread other([&done] {
+    while (!done.load()) LogMessage("other thread");
+  });
+  LookAtSettingsFile();
+  done = true;
+  other.join();
+  const std::vector<std::string> lines = LoggedTexts();
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first] != kReadAgain) ++first;
+  ASSERT_LT(first, lines.size());
+  std::size_t block = 0;
+  for (std::size_t i = first; i < lines.size() && lines[i] != "other thread"; ++i) ++block;
+  EXPECT_EQ(block, 1u + 2u * 2000u + 17u + 2u);  // the line, two per unreadable value, the dump, the template
 }
 
 }  // namespace

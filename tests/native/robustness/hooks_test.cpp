@@ -45,6 +45,7 @@ class Hooks : public ::testing::Test {
     Settings.LevelDifferenceColor = {{-5, "#00FF00"}, {0, "#FFFFFF"}, {5, "#FF0000"}};
     Settings.DisplayEnemyHealthNumbers = true;
     Settings.DisplayCombatTarget = true;
+    ASSERT_TRUE(PublishLiveSettings(Settings));  // what data ready does after Load
   }
 };
 
@@ -92,10 +93,10 @@ TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
   EXPECT_EQ(combatTargetName, "Lydia");
 }
 
-// With the settings file watched, the hooks' look at it (once a second, here
-// forced every tenth round) costs no heap while the file stays as it is; a
-// changed file is read and applied from a hook.
-TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIs) {
+// The hooks' steady path stays off the heap while the watcher reads the
+// unchanged file between calls, and across the publish of a changed one: the
+// call after a reload picks the new snapshot up with the same one load.
+TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   const std::string path = ::testing::TempDir() + "orrivane_hooks_watch.ini";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\n${name}\n";
   Settings.IniPath = path;
@@ -106,25 +107,24 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIs) {
   GameRef* slot = nullptr;
   NameHookPlain(enemy);
   TargetLookupHook(&handle, &slot);
-  const std::uint64_t before = HeapAllocations();
+  SetLogEcho(false);
+  std::uint64_t inHooks = 0;
   for (int i = 0; i < 1000; ++i) {
-    if (i % 10 == 0) settingsCheckedAt = TickMilliseconds() - kSettingsCheckInterval;
+    if (i % 10 == 0) LookAtSettingsFile();
+    if (i == 500) std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\nFoe: ${name}\n";
+    const std::uint64_t before = HeapAllocations();
     NameHookPlain(enemy);
     NameHookMarkup(enemy);
     slot = nullptr;
     TargetLookupHook(&handle, &slot);
+    inHooks += HeapAllocations() - before;
   }
-  EXPECT_EQ(HeapAllocations() - before, 0u);
-  EXPECT_STREQ(NameHookPlain(enemy), "Draugr Restless Lord Lv.27");  // the template the fixture set
-
-  SetLogEcho(false);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\nFoe: ${name}\n";
-  settingsCheckedAt = TickMilliseconds() - kSettingsCheckInterval;
-  EXPECT_STREQ(NameHookMarkup(enemy), "Foe: Draugr Restless Lord");
   SetLogEcho(true);
+  EXPECT_EQ(inHooks, 0u);
+  EXPECT_STREQ(NameHookMarkup(enemy), "Foe: Draugr Restless Lord");
 
   std::remove(path.c_str());
-  WatchSettingsFile();  // gone for good: later checks find nothing new
+  WatchSettingsFile();  // gone for good: later looks find nothing new
 }
 
 // Runs `body` on a thread with a small stack: code that recursed once per
@@ -149,6 +149,7 @@ TEST_F(Hooks, HundredThousandCharacterNameAndTemplate) {
   const std::string quoted(100000, '>');
   Settings.EnemyNameText.clear();
   TokenizeTemplateLine("<font face='" + quoted + "'>${name}</font>${level}", Settings.EnemyNameText);
+  ASSERT_TRUE(PublishLiveSettings(Settings));
   // The name: 100,000 characters of text and tags, and a '<' that opens none.
   std::string name, plainName;
   while (name.size() < 100000) {
