@@ -74,7 +74,8 @@ WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? WholeFileRead::kMissing : WholeFileRead::kHeldShut;
   WholeFileRead result = WholeFileRead::kHeldShut;
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   if (fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
     stamp = StampOf(before);
     if (stamp.size > limit) {

@@ -78,8 +78,9 @@ bool Reload(std::string_view bytes) {
   if (templateLost) file.EnemyNameText = current.EnemyNameText;
   file.Dump();
   if (templateLost && Settings.Orrivane)
-    LogMessage("no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its "
-               "line, with the template on a line after it; keeping the name template in use");
+    LogMessage(
+        "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its "
+        "line, with the template on a line after it; keeping the name template in use");
   NoteChangedSwitches(file);
   return PublishLiveSettings(file);
 }
@@ -154,15 +155,16 @@ void LookAtSettingsFile() noexcept {
       case WholeFileRead::kRead: break;
       case WholeFileRead::kTooLarge:
         if (!(stamp == reportedTooLarge)) {
-          LogMessage("Orrivane.ini is larger than 16 MB (%I64u bytes): it is not read while the game runs; the "
-                     "current settings stay until the next start",
-                     static_cast<unsigned long long>(stamp.size));
+          LogMessage(
+              "Orrivane.ini is larger than 16 MB (%I64u bytes): it is not read while the game runs; the "
+              "current settings stay until the next start",
+              static_cast<unsigned long long>(stamp.size));
           reportedTooLarge = stamp;
         }
         knownStamp = stamp;
         return;
-      case WholeFileRead::kMissing:   // gone since its stamp was taken: the next look says so
-      case WholeFileRead::kHeldShut:  // an editor or a scan holds it: the next look tries again
+      case WholeFileRead::kMissing:          // gone since its stamp was taken: the next look says so
+      case WholeFileRead::kHeldShut:         // an editor or a scan holds it: the next look tries again
       case WholeFileRead::kChanged: return;  // written while read: the next look reads it whole
     }
     reportedGone = false;

@@ -78,11 +78,11 @@ SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept;
 
 // One read of the whole file through one handle (platform glue).
 enum class WholeFileRead {
-  kRead,       // `bytes` hold the whole file, unchanged while it was read
-  kMissing,    // no file under the name
-  kHeldShut,   // it could not be opened or read (an editor, a sync tool, a scan)
-  kChanged,    // its size or last-write time moved while it was read
-  kTooLarge,   // larger than `limit`; nothing read
+  kRead,      // `bytes` hold the whole file, unchanged while it was read
+  kMissing,   // no file under the name
+  kHeldShut,  // it could not be opened or read (an editor, a sync tool, a scan)
+  kChanged,   // its size or last-write time moved while it was read
+  kTooLarge,  // larger than `limit`; nothing read
 };
 // `stamp` is the file's, from the open handle (kRead, kChanged, kTooLarge).
 WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit, std::string& bytes,

@@ -20,7 +20,8 @@ DWORD WINAPI WatchSettings(void*) {
     const std::uint64_t now = TickMilliseconds();
     if (now < due) {
       const std::uint64_t wait = due - now;
-      const DWORD result = WaitForSingleObjectEx(watcherStop, wait < 0x7FFFFFFFu ? static_cast<DWORD>(wait) : 0x7FFFFFFFu, FALSE);
+      const DWORD result =
+          WaitForSingleObjectEx(watcherStop, wait < 0x7FFFFFFFu ? static_cast<DWORD>(wait) : 0x7FFFFFFFu, FALSE);
       if (result != WAIT_TIMEOUT) return 0;  // stopped (or the event is gone)
       continue;
     }

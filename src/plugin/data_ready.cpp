@@ -31,6 +31,5 @@ void OnDataReady() noexcept {
     widget::Install(branchTrampoline, taskInterface);
   // Live tuning only for a feature that is on: with every switch off nothing
   // is patched, and the file is not read again.
-  if (Settings.Orrivane || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
-    StartSettingsWatcher();
+  if (Settings.Orrivane || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) StartSettingsWatcher();
 }

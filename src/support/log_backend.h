@@ -12,10 +12,11 @@
 // to standard output in every case.
 void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list args) noexcept;
 
-// A block's gathered lines, sent on together: each is its severity as one
-// digit, its text and a line feed. Written to the log and printed to standard
-// output under one hold of the log's lock, with one flush each.
-void EmitLogBlock(const char* lines, std::size_t length) noexcept;
+// A block's gathered lines, sent on together: `text` holds them, each ended by
+// a line feed, and `severities` one digit per line. Written to the log and
+// printed to standard output whole, under one hold of the log's lock, with one
+// flush each.
+void EmitLogBlock(const char* text, std::size_t length, const char* severities) noexcept;
 
 // A number for the calling thread, never 0, distinct among running threads.
 std::uintptr_t CurrentThreadKey() noexcept;

@@ -36,18 +36,18 @@ void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list a
   if (echo) std::printf("%s\n", logBuffer);
 }
 
-void EmitLogBlock(const char* lines, std::size_t length) noexcept {
+void EmitLogBlock(const char* text, std::size_t length, const char* severities) noexcept {
   const std::lock_guard<std::mutex> hold(logLock);
-  for (std::size_t at = 0; at < length;) {
-    const void* found = std::memchr(lines + at, '\n', length - at);
-    const std::size_t end = found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - lines);
-    const int size = static_cast<int>(end - at - 1);
+  for (std::size_t at = 0, line = 0; at < length; ++line) {
+    const void* found = std::memchr(text + at, '\n', length - at);
+    const std::size_t end =
+        found == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(found) - text);
     try {
-      Lines().push_back({lines[at] - '0', std::string(lines + at + 1, end - at - 1)});
+      Lines().push_back({severities[line] - '0', std::string(text + at, end - at)});
     } catch (...) {
       // Out of memory: the line is lost, as a failed file write would be.
     }
-    if (echo) std::printf("%.*s\n", size, lines + at + 1);
+    if (echo) std::printf("%.*s\n", static_cast<int>(end - at), text + at);
     at = end + 1;
   }
 }

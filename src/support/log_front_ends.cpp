@@ -16,8 +16,12 @@ enum Severity { kFatal = 0, kError = 1, kWarning = 2, kMessage = 3 };
 // The thread whose lines are gathered (0: none), and its lines so far. Only
 // that thread touches the text between its BeginLogBlock and EndLogBlock.
 std::atomic<std::uintptr_t> blockOwner{0};
-std::string& BlockLines() noexcept {
-  static std::string lines;
+struct BlockLines {
+  std::string text;
+  std::string severities;  // one digit per line
+};
+BlockLines& Block() noexcept {
+  static BlockLines lines;
   return lines;
 }
 
@@ -25,13 +29,16 @@ std::string& BlockLines() noexcept {
 bool Gather(int severity, const char* format, std::va_list args) noexcept {
   char text[kLogBufferSize];
   FormatLogMessage(text, sizeof text, format, args);
+  BlockLines& block = Block();
+  const std::size_t length = block.text.size();
   try {
-    std::string& lines = BlockLines();
-    lines += static_cast<char>('0' + severity);
-    lines += text;
-    lines += '\n';
+    block.severities.reserve(block.severities.size() + 1);
+    block.text += text;
+    block.text += '\n';
+    block.severities += static_cast<char>('0' + severity);
     return true;
   } catch (...) {
+    block.text.resize(length);  // the block stays as it was; this line goes out alone
     return false;
   }
 }
@@ -65,9 +72,10 @@ bool BeginLogBlock() noexcept {
 
 void EndLogBlock() noexcept {
   if (blockOwner.load(std::memory_order_relaxed) != CurrentThreadKey()) return;
-  std::string& lines = BlockLines();
-  if (!lines.empty()) EmitLogBlock(lines.data(), lines.size());
-  lines.clear();
+  BlockLines& block = Block();
+  if (!block.text.empty()) EmitLogBlock(block.text.data(), block.text.size(), block.severities.c_str());
+  block.text.clear();
+  block.severities.clear();
   blockOwner.store(0, std::memory_order_relaxed);
 }
 

@@ -107,19 +107,13 @@ void EmitLogMessage(int, bool toLog, const char* format, std::va_list args) noex
   ReleaseSRWLockExclusive(&logLock);
 }
 
-void EmitLogBlock(const char* lines, std::size_t length) noexcept {
+void EmitLogBlock(const char* text, std::size_t length, const char*) noexcept {
   AcquireSRWLockExclusive(&logLock);
-  for (std::size_t at = 0; at < length;) {
-    const char* end = static_cast<const char*>(std::memchr(lines + at, '\n', length - at));
-    const std::size_t next = end == nullptr ? length : static_cast<std::size_t>(end - lines) + 1;
-    // The line without its severity digit, with its line feed.
-    const char* text = lines + at + 1;
-    const std::size_t size = next - at - 1;
-    if (logFile != nullptr) std::fwrite(text, 1, size, logFile);
-    std::fwrite(text, 1, size, stdout);
-    at = next;
+  if (logFile != nullptr) {
+    std::fwrite(text, 1, length, logFile);
+    std::fflush(logFile);
   }
-  if (logFile != nullptr) std::fflush(logFile);
+  std::fwrite(text, 1, length, stdout);
   std::fflush(stdout);
   ReleaseSRWLockExclusive(&logLock);
 }

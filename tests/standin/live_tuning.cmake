@@ -2,3 +2,5 @@
 standin_scenario(NAME live_tuning INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_unpatched INI ${CMAKE_CURRENT_LIST_DIR}/nametext_all_off.ini)
 standin_scenario(NAME live_tuning_file_held INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
+standin_scenario(NAME live_tuning_hard_saves INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
+standin_scenario(NAME live_tuning_huge_files INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)

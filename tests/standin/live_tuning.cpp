@@ -1,10 +1,18 @@
 // Tuning while the game runs: Orrivane.ini is rewritten between enemy-bar
 // updates, and the bar's name and the widget follow once the plug-in's clock
-// has passed a second. The scenario drives that clock: the plug-in asks
-// kernel32 for the tick count through its import table, and the scenario
-// points that import at a clock of its own, which moves only when told.
+// has passed a second. The scenario drives that clock, and the plug-in's
+// settings watcher with it: the plug-in asks kernel32 for the tick count and
+// the watcher waits for its next look through the plug-in's import table, and
+// the scenario points those imports at a clock and a wait of its own. The
+// clock moves only when told; the watcher's wait ends when the clock reaches
+// its time, and AdvanceClock returns once the watcher is waiting again, so
+// each look is done when the scenario looks at the game. The plug-in's reads
+// of the file go through its import of ReadFile too, where a scenario can
+// make one fail partway or land a save right after it.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "standin.h"
@@ -20,12 +28,79 @@ using Lines = std::vector<std::string>;
 
 const char kReadAgain[] = "Orrivane.ini changed: read again";
 const char kGone[] = "Orrivane.ini is gone: keeping the current settings";
+const char kTemplateKept[] =
+    "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its line, with the "
+    "template on a line after it; keeping the name template in use";
 
-ULONGLONG scenarioTicks = 0;
-ULONGLONG WINAPI ScenarioTickCount64() { return scenarioTicks; }
+std::atomic<ULONGLONG> scenarioTicks{0};
+ULONGLONG WINAPI ScenarioTickCount64() { return scenarioTicks.load(); }
 
-// Points the plug-in's import of GetTickCount64 at ScenarioTickCount64.
-void DriveTickClock() {
+// The watcher's side of the scenario clock, under `gate`: whether it waits,
+// until when, and how many waits it began.
+SRWLOCK gate = SRWLOCK_INIT;
+CONDITION_VARIABLE gateChanged = CONDITION_VARIABLE_INIT;
+bool watcherWaiting = false;
+ULONGLONG watcherDue = 0;
+int watcherWaits = 0;
+DWORD scenarioThread = 0;
+
+// The plug-in's other threads wait here (only the watcher does): until the
+// scenario clock reaches the time asked for, or the handle is signalled.
+DWORD WINAPI ScenarioWaitEx(HANDLE handle, DWORD milliseconds, BOOL alertable) {
+  if (GetCurrentThreadId() == scenarioThread) return WaitForSingleObjectEx(handle, milliseconds, alertable);
+  AcquireSRWLockExclusive(&gate);
+  watcherDue = scenarioTicks.load() + milliseconds;
+  watcherWaiting = true;
+  ++watcherWaits;
+  WakeAllConditionVariable(&gateChanged);
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+      result = WAIT_OBJECT_0;
+      break;
+    }
+    if (scenarioTicks.load() >= watcherDue) break;
+    SleepConditionVariableSRW(&gateChanged, &gate, 50, 0);
+  }
+  watcherWaiting = false;
+  WakeAllConditionVariable(&gateChanged);
+  ReleaseSRWLockExclusive(&gate);
+  return result;
+}
+
+// A fault in the watcher's next read of the file.
+enum class ReadFault { kNone, kFailPartway, kSaveRightAfter };
+std::atomic<ReadFault> readFault{ReadFault::kNone};
+bool partDelivered = false;
+std::string saveRightAfter;  // what the save after the read writes
+void WriteSettings(const std::string& text);
+
+BOOL WINAPI ScenarioReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (GetCurrentThreadId() == scenarioThread) return ReadFile(file, buffer, size, read, overlapped);
+  switch (readFault.load()) {
+    case ReadFault::kNone: break;
+    case ReadFault::kFailPartway:
+      // Half the bytes, then a range another program has locked.
+      if (!partDelivered) {
+        partDelivered = true;
+        return ReadFile(file, buffer, size > 1 ? size / 2 : size, read, overlapped);
+      }
+      readFault = ReadFault::kNone;
+      *read = 0;
+      SetLastError(ERROR_LOCK_VIOLATION);
+      return FALSE;
+    case ReadFault::kSaveRightAfter: {
+      const BOOL ok = ReadFile(file, buffer, size, read, overlapped);
+      readFault = ReadFault::kNone;
+      WriteSettings(saveRightAfter);
+      return ok;
+    }
+  }
+  return ReadFile(file, buffer, size, read, overlapped);
+}
+
+// Points the plug-in's import of `name` (from kernel32) at `replacement`.
+void PatchImport(const char* name, const void* replacement) {
   auto* const base = reinterpret_cast<unsigned char*>(GetModuleHandleA("Orrivane.dll"));
   REQUIRE(base != nullptr);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -39,19 +114,65 @@ void DriveTickClock() {
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal)) continue;
       const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "GetTickCount64") != 0) continue;
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
       DWORD was = 0;
       REQUIRE(VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &was));
-      slots->u1.Function = reinterpret_cast<ULONGLONG>(&ScenarioTickCount64);
+      slots->u1.Function = reinterpret_cast<ULONGLONG>(replacement);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, was, &was);
       ++patched;
     }
   }
   REQUIRE(patched == 1);
+}
+
+// The scenario clock, the watcher's wait and its reads, before DataReady.
+void DriveTickClock() {
+  scenarioThread = GetCurrentThreadId();
+  PatchImport("GetTickCount64", reinterpret_cast<const void*>(&ScenarioTickCount64));
+  PatchImport("WaitForSingleObjectEx", reinterpret_cast<const void*>(&ScenarioWaitEx));
+  PatchImport("ReadFile", reinterpret_cast<const void*>(&ScenarioReadFile));
   scenarioTicks = GetTickCount64();
 }
 
-void AdvanceClock(ULONGLONG milliseconds) { scenarioTicks += milliseconds; }
+// Waits (20 s at most) until `done` holds, under the gate.
+template <class Done>
+bool AwaitGate(Done done) {
+  const ULONGLONG giveUp = GetTickCount64() + 20000;
+  while (!done()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= giveUp) return false;
+    SleepConditionVariableSRW(&gateChanged, &gate, static_cast<DWORD>(giveUp - now), 0);
+  }
+  return true;
+}
+
+// After DataReady: the watcher has started and waits for its first look.
+void AwaitWatcher() {
+  AcquireSRWLockExclusive(&gate);
+  const bool started = AwaitGate([] { return watcherWaits > 0; });
+  ReleaseSRWLockExclusive(&gate);
+  if (!started) Abort(__FILE__, __LINE__, "the settings watcher did not start within 20 s");
+}
+
+// Moves the clock on; once a watcher waits, returns when it waits again for a
+// later time (its looks due by then are done), or does not wait for that.
+void AdvanceClock(ULONGLONG milliseconds, bool awaitLook = true) {
+  AcquireSRWLockExclusive(&gate);
+  scenarioTicks += milliseconds;
+  WakeAllConditionVariable(&gateChanged);
+  const bool settled =
+      !awaitLook || watcherWaits == 0 || AwaitGate([] { return watcherWaiting && watcherDue > scenarioTicks.load(); });
+  ReleaseSRWLockExclusive(&gate);
+  if (!settled) Abort(__FILE__, __LINE__, "the settings watcher did not finish its look within 20 s");
+}
+
+// Whether the watcher waits again for a later time: its look is done.
+bool WatcherSettled() {
+  AcquireSRWLockExclusive(&gate);
+  const bool settled = watcherWaiting && watcherDue > scenarioTicks.load();
+  ReleaseSRWLockExclusive(&gate);
+  return settled;
+}
 
 std::string SettingsPath() { return GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini"; }
 
@@ -130,6 +251,7 @@ STANDIN_SCENARIO(live_tuning) {
   REQUIRE(Load());
   DriveTickClock();
   DataReady();
+  AwaitWatcher();
   GameObject& player = CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
   orc.combatTarget = player.handle;
@@ -145,9 +267,9 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
-  // Once the second has passed, the next site-D call reads the file again and
-  // sends Setup with the new numbers before the update; the names follow the
-  // new template and bands (12 - 10 = 2 lies in the band from -3).
+  // Once the second has passed, the watcher reads the file again, and the next
+  // site-D call sends Setup with the new numbers before the update; the names
+  // follow the new template and bands (12 - 10 = 2 lies in the band from -3).
   std::size_t logged = LogLines().size();
   AdvanceClock(1);
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
@@ -260,29 +382,218 @@ STANDIN_SCENARIO(live_tuning_unpatched) {
   CHECK_EQ(CallSiteA(orc), "Orc");
   CHECK_EQ(CallSiteB(orc), "Orc");
   CHECK_EQ(LinesSince(logged), Lines{});
+  Sleep(100);  // time enough for a thread to reach its first wait
+  AcquireSRWLockExclusive(&gate);
+  CHECK_EQ(watcherWaits, 0);  // no watcher was started
+  ReleaseSRWLockExclusive(&gate);
 }
 
-// A file an editor holds while it writes cannot be opened: it is not taken for
-// a missing one (which would put every default in place), and is read once it
-// is let go.
+// A save an editor, a sync tool or a scan gets in the way of, at each point of
+// the watcher's read: held shut when the look opens the file, a read that
+// fails partway (a range another program locked), a save landing right after
+// the read. Each time the settings in use stay whole (the names, the widget's
+// numbers, no line), and the next look applies the new file.
 STANDIN_SCENARIO(live_tuning_file_held) {
   REQUIRE(Query());
   REQUIRE(Load());
   DriveTickClock();
   DataReady();
+  AwaitWatcher();
+  GameObject& player = CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
+  orc.combatTarget = player.handle;
+  OpenMenu("HUD Menu");
+  CHECK_EQ(RunUITasks(), 2);
+  for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
+  CHECK_EQ(CallSiteA(orc), "Orc");
+
+  // Each save moves the widget's numbers and renames the enemy.
+  const auto save = [](int n) {
+    return "[EnemyHealthNumbers]\nOffsetX=" + std::to_string(-n) + "\n[LevelDifferenceColor]\n0=#00FF00\n" +
+           "[EnemyNameText]\n<font color='${color}'>Save" + std::to_string(n) + " ${name}</font>\n";
+  };
+  WriteSettings(save(1));
+  AdvanceClock(1000);
+  CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Save1 Orc</font>");
+  CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
+  CHECK_EQ(InvokeNumbers(Invokes()[0])[0], -1.0);
+
+  enum Point { kHeldAtOpen, kFailsPartway, kSavedRightAfter };
+  const struct {
+    Point point;
+    const char* what;
+  } points[] = {{kHeldAtOpen, "held shut at the open"},
+                {kFailsPartway, "read fails partway"},
+                {kSavedRightAfter, "saved again right after the read"}};
+  int n = 1, reloads = 1;
+  for (const auto& p : points) {
+    Say("live", "a save %s", p.what);
+    const std::string before = "<font color='#00FF00'>Save" + std::to_string(n) + " Orc</font>";
+    ++n;
+    WriteSettings(save(n));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (p.point == kHeldAtOpen) {
+      held = CreateFileA(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      REQUIRE(held != INVALID_HANDLE_VALUE);
+    }
+    if (p.point == kFailsPartway) {
+      partDelivered = false;
+      readFault = ReadFault::kFailPartway;
+    }
+    if (p.point == kSavedRightAfter) {
+      saveRightAfter = save(n + 1);
+      readFault = ReadFault::kSaveRightAfter;
+    }
+    const std::size_t logged = LogLines().size();
+    AdvanceClock(1000);
+    CHECK_EQ(readFault.load(), ReadFault::kNone);  // the fault did strike
+    CHECK_EQ(CallSiteB(orc), before);
+    CHECK_EQ(SiteDPaths(orc), (Lines{kUpdateText}));
+    CHECK_EQ(LinesSince(logged), Lines{});
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (p.point == kSavedRightAfter) ++n;  // the save that landed is the one to apply
+    AdvanceClock(1000);
+    CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Save" + std::to_string(n) + " Orc</font>");
+    CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
+    CHECK_EQ(InvokeNumbers(Invokes()[0])[0], static_cast<double>(-n));
+    CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
+    CHECK_EQ(CountLines(kReadAgain), ++reloads);
+  }
+}
+
+// Saves the ordinary checks miss or that would blank the bar: a file replaced
+// by rename with the same size and last-write time as the one before; a save
+// that lost its template.
+STANDIN_SCENARIO(live_tuning_hard_saves) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  DriveTickClock();
+  DataReady();
+  AwaitWatcher();
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12);
   CHECK_EQ(CallSiteA(orc), "Orc");
-  WriteSettings("[EnemyNameText]\nHeld ${name}\n");
-  HANDLE held =
-      CreateFileA(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  REQUIRE(held != INVALID_HANDLE_VALUE);
-  const std::size_t logged = LogLines().size();
+
+  // Written beside it and renamed over it, as many editors save, with the
+  // size and the last-write time the old file had.
+  WIN32_FILE_ATTRIBUTE_DATA old{};
+  REQUIRE(GetFileAttributesExA(SettingsPath().c_str(), GetFileExInfoStandard, &old));
+  const std::string replacement = "[Main]\nDisplayCombatTarget=false\n[EnemyNameText]\n${name}!\n";
+  REQUIRE(replacement.size() == old.nFileSizeLow);
+  const std::string beside = SettingsPath() + ".new";
+  FILE* file = std::fopen(beside.c_str(), "wb");
+  REQUIRE(file != nullptr);
+  std::fwrite(replacement.data(), 1, replacement.size(), file);
+  std::fclose(file);
+  HANDLE handle = CreateFileA(beside.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  REQUIRE(handle != INVALID_HANDLE_VALUE);
+  REQUIRE(SetFileTime(handle, nullptr, nullptr, &old.ftLastWriteTime));
+  CloseHandle(handle);
+  REQUIRE(MoveFileExA(beside.c_str(), SettingsPath().c_str(), MOVEFILE_REPLACE_EXISTING));
+  WIN32_FILE_ATTRIBUTE_DATA now{};
+  REQUIRE(GetFileAttributesExA(SettingsPath().c_str(), GetFileExInfoStandard, &now));
+  CHECK_EQ(now.nFileSizeLow, old.nFileSizeLow);
+  CHECK(CompareFileTime(&now.ftLastWriteTime, &old.ftLastWriteTime) == 0);
   AdvanceClock(1000);
-  CHECK_EQ(CallSiteA(orc), "Orc");
-  CHECK_EQ(LinesSince(logged), Lines{});
-  CloseHandle(held);
+  CHECK_EQ(CallSiteA(orc), "Orc!");
+  CHECK_EQ(CountLines(kReadAgain), 1);
+
+  // The template line deleted while the bands were edited: the names stay,
+  // the bands follow, one line says where the template must go.
+  std::size_t logged = LogLines().size();
+  WriteSettings("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n");
   AdvanceClock(1000);
-  CHECK_EQ(CallSiteA(orc), "Held Orc");
+  CHECK_EQ(CallSiteA(orc), "Orc!");
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
+  CHECK_EQ(LogLines().back(), std::string(kTemplateKept));
+  CHECK_EQ(CountLines(kTemplateKept), 1);
+  WriteSettings("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n<font color='${color}'>${name}</font>\n");
+  AdvanceClock(1000);
+  CHECK_EQ(CallSiteB(orc), "<font color='#FF0000'>Orc</font>");
+  CHECK_EQ(CountLines(kTemplateKept), 1);
+}
+
+namespace {
+
+// Times the name hooks (sites A and B) on the game's thread while the watcher
+// reads, parses and logs a file, up to the first calls after its publish;
+// returns the worst call, in microseconds. Site D runs between them untimed:
+// its calls print each movie call to the transcript, which would be all its
+// time measured here.
+double WorstHookCallWhileRead(GameObject& orc, const char* what) {
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  const auto time = [&](auto call) {
+    QueryPerformanceCounter(&start);
+    call();
+    QueryPerformanceCounter(&end);
+    return static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+  };
+  const auto update = [&] {
+    CallSiteD(orc.handle);
+    return std::max(time([&] { CallSiteA(orc); }), time([&] { CallSiteB(orc); }));
+  };
+  double steady = 0, worst = 0;
+  for (int i = 0; i < 200; ++i) steady = std::max(steady, update());
+  AdvanceClock(1000, false);
+  int calls = 0;
+  for (bool settled = false; !settled || calls < 10; ++calls) {
+    settled = settled || WatcherSettled();
+    worst = std::max(worst, update());
+  }
+  Say("live", "%s: worst name-hook call %.1f us over %d bar updates while the watcher read it (200 before: %.1f us)",
+      what, worst, calls, steady);
+  return worst;
+}
+
+}  // namespace
+
+// A 16 MB file and one with 32 KB of values that cannot be read: the game's
+// thread goes on at its usual pace while the watcher reads and logs them.
+// The times are reported, not checked; the settings they bring are. A file
+// above 16 MB is not read: one line.
+STANDIN_SCENARIO(live_tuning_huge_files) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  DriveTickClock();
+  DataReady();
+  AwaitWatcher();
+  GameObject& player = CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
+  orc.combatTarget = player.handle;
+  OpenMenu("HUD Menu");
+  CHECK_EQ(RunUITasks(), 2);
+  for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
+
+  std::string huge = "[EnemyNameText]\nBig ${name}\n[Padding]\n";
+  while (huge.size() < 16000000) huge += "; a comment line of padding, as long as lines in a pasted file are\n";
+  WriteSettings(huge);
+  WorstHookCallWhileRead(orc, "a 16 MB file");
+  CHECK_EQ(CallSiteA(orc), "Big Orc");
+
+  std::string unreadable = "[EnemyHealthNumbers]\n";
+  for (int i = 0; unreadable.size() < 32768; ++i) {
+    unreadable += 'k';
+    unreadable += std::to_string(i);
+    unreadable += "=x\n";
+  }
+  unreadable += "[EnemyNameText]\nBad ${name}\n";
+  const std::size_t logged = LogLines().size();
+  WriteSettings(unreadable);
+  WorstHookCallWhileRead(orc, "32 KB of unreadable values");
+  CHECK_EQ(CallSiteA(orc), "Bad Orc");
+  const Lines lines = LinesSince(logged);
+  Say("live", "that reload wrote %d log lines", static_cast<int>(lines.size()));
+  CHECK(lines.size() > 8000);
+  CHECK_EQ(lines.front(), std::string(kReadAgain));
+
+  std::string tooLarge = "[EnemyNameText]\nTooBig ${name}\n";
+  tooLarge.resize(17u << 20, ';');
+  WriteSettings(tooLarge);
+  AdvanceClock(1000);
+  AdvanceClock(1000);
+  CHECK_EQ(CallSiteA(orc), "Bad Orc");
+  CHECK_EQ(LogLines().back(), std::string("Orrivane.ini is larger than 16 MB (17825792 bytes): it is not read while "
+                                          "the game runs; the current settings stay until the next start"));
+  CHECK_EQ(CountLines(LogLines().back()), 1);
 }

@@ -4,8 +4,8 @@
 // one, and a reload's lines kept together.
 #include "config/settings_watch.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
