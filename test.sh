@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite: the native rules (also under ASan+UBSan),
+# Builds and runs every test suite: the native rules (also under ASan+UBSan,
+# and the thread tests under ThreadSanitizer),
 # the Windows tests and the stand-in scenarios under Wine, then a short run of
 # each fuzz target.
 set -uo pipefail
@@ -11,7 +12,7 @@ status=0
 # The C++ layout: any file clang-format would change fails the run (named, with the fix).
 echo "== format: clang-format check"
 scripts/check-format.sh || status=1
-for preset in native native-asan windows; do
+for preset in native native-asan native-tsan windows; do
   echo "== $preset: configure and build"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
     echo "== $preset: build failed"
@@ -19,7 +20,7 @@ for preset in native native-asan windows; do
     continue
   fi
 done
-for preset in native native-asan windows; do
+for preset in native native-asan native-tsan windows; do
   [ -f "build/$preset/CTestTestfile.cmake" ] || continue
   echo "== $preset: tests"
   ctest --preset "$preset" -j "$jobs" || status=1

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +61,10 @@ void* HashStub(std::uint32_t* hash, const char*) {
   return hash;
 }
 
-std::uint64_t invokeCount = 0;
-const char* lastPath = "";
-double lastFirstNumber = 0.0;
+// Atomic: the widget driver and UI tasks may call the movie from two threads.
+std::atomic<std::uint64_t> invokeCount{0};
+std::atomic<const char*> lastPath{""};
+std::atomic<double> lastFirstNumber{0.0};
 
 bool MovieInvokeStub(MovieView*, const char* path, UIValue*, const UIValue* arguments, std::uint32_t count) {
   ++invokeCount;
@@ -70,6 +72,12 @@ bool MovieInvokeStub(MovieView*, const char* path, UIValue*, const UIValue* argu
   lastFirstNumber = count > 0 && arguments[0].typeCode == UIValue::kNumber ? arguments[0].payload.number : 0.0;
   return true;
 }
+
+// The menus: the HUD is always open, the sink's removal is taken note of
+// nowhere, and every interned text is the HUD's name.
+bool IsMenuOpenStub(MenuRegistry*, InternedString*) { return true; }
+void RemoveMenuEventSinkStub(MenuEventSource*, void*) {}
+void* MakeInternedStringStub(InternedString* out, const char*);
 
 void* refTable[2] = {nullptr, reinterpret_cast<void*>(&FreeRefStub)};
 void* actorValueTable[3] = {nullptr, reinterpret_cast<void*>(&CurrentValueStub),
@@ -87,6 +95,11 @@ alignas(16) unsigned char hudMovie[0x40];
 const char hudMenuName[] = "HUD Menu";
 
 // movabs rax, destination; jmp rax
+void* MakeInternedStringStub(InternedString* out, const char*) {
+  *out = InternedString{hudMenuName};
+  return out;
+}
+
 void WriteJump(std::uintptr_t offset, const void* destination) {
   unsigned char* at = reinterpret_cast<unsigned char*>(ModuleBase + offset);
   const std::uint64_t address = reinterpret_cast<std::uintptr_t>(destination);
@@ -136,6 +149,9 @@ void Install() {
   WriteJump(at::ResolveRefHandle, reinterpret_cast<const void*>(&ResolveRefHandleStub));
   WriteJump(at::CastToActor, reinterpret_cast<const void*>(&CastToActorStub));
   WriteJump(at::HashInternedString, reinterpret_cast<const void*>(&HashStub));
+  WriteJump(at::IsMenuOpen, reinterpret_cast<const void*>(&IsMenuOpenStub));
+  WriteJump(at::RemoveMenuEventSink, reinterpret_cast<const void*>(&RemoveMenuEventSinkStub));
+  WriteJump(at::MakeInternedString, reinterpret_cast<const void*>(&MakeInternedStringStub));
 
   SetUpRef(player, true, 25, "Prisoner");
   SetUpRef(enemy, true, 27, "Draugr Restless Lord");

@@ -103,6 +103,11 @@ else()
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
   endif()
+  if(ORRIVANE_SANITIZE_THREAD)
+    # Fences (the patch writes) are beyond its model: the thread tests use none.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+    add_link_options(-fsanitize=thread)
+  endif()
 endif()
 
 # orrivane_test(NAME SOURCES ... LIBS ... [DOCUMENTS])

@@ -2,6 +2,7 @@
 // folder, GetPrivateProfileSectionA, and Load on real files.
 #include "config/settings.h"
 #include "integer_cases.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -231,6 +232,52 @@ TEST(WinConfig, NativeModelMatchesTheProfileReader) {
     for (const char* section : {"Main", "Other"}) {
       EXPECT_EQ(ReadIniSection(section, path), nativeRead(bytes, section)) << what << ", [" << section << "]";
     }
+  }
+  std::filesystem::remove(path);
+}
+
+// The start reads the sections through the platform's profile reader, a
+// reload from the file's bytes, read once, through the model of that reader:
+// the same file must give the same lines (unreadable values, the dump) both
+// ways. On files as players write them, Unicode ones and long sections.
+TEST(WinConfig, AReloadLogsWhatTheStartLogs) {
+  std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+  for (const auto& entry : std::filesystem::directory_iterator(ExecutableFolder() + "player_files"))
+    if (entry.path().extension() == ".ini")
+      files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path().string()));
+  ASSERT_GE(files.size(), 15u);
+  files.emplace_back("shipped", ReadBytes(ExecutableFolder() + "shipped_Orrivane.ini"));
+  std::string unicode = "\xFF\xFE";
+  for (char c : std::string("[EnemyHealthNumbers]\r\nScale=x\r\n[LevelDifferenceColor]\r\n1=caf\xE9\r\n"
+                            "[EnemyNameText]\r\n${name}\r\n"))
+    unicode += std::string{c, '\0'};
+  files.emplace_back("UTF-16", unicode);
+  files.emplace_back("UTF-8 with its mark",
+                     "\xEF\xBB\xBF[Main]\r\ndisplaycombattarget=true\r\n[LevelDifferenceColor]\r\n"
+                     "0=\xC3\xA9\r\n[EnemyNameText]\r\nLv.${level}\r\n");
+  std::string longSection = "[EnemyHealthNumbers]\n";
+  for (int i = 0; longSection.size() < 40000; ++i) longSection += "k" + std::to_string(i) + "=x\n";
+  files.emplace_back("a section past the buffer", longSection);
+
+  SetLogEcho(false);
+  const std::string path = ExecutableFolder() + "start_and_reload.ini";
+  const auto logOf = [](const SettingsRecord& record) {
+    record.Dump();
+    std::vector<std::string> lines;
+    for (const CapturedLogLine& line : CapturedLog()) lines.push_back(line.text);
+    ClearCapturedLog();
+    return lines;
+  };
+  for (const auto& [name, bytes] : files) {
+    WriteBytes(path, bytes);
+    ClearCapturedLog();
+    SettingsRecord start;
+    start.IniPath = path;
+    start.Load();
+    const std::vector<std::string> startLog = logOf(start);
+    SettingsRecord reload;
+    reload.Apply(SettingsFileTextOf(bytes));
+    EXPECT_EQ(logOf(reload), startLog) << name;
   }
   std::filesystem::remove(path);
 }
