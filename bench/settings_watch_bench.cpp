@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "bench_common.h"
 #include "config/settings.h"
@@ -61,19 +62,24 @@ void BM_BarUpdateSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_BarUpdateSteady)->Unit(benchmark::kNanosecond);
 
-// The bar update right after a reload: the watcher's part (parsing, rules,
-// publishing) is left out of the time; what is timed is what the game's
-// thread pays, the new snapshot's first use and the Setup its new styles send.
-// Two versions of the file take turns, each with other styles.
+// The bar update right after a reload. The reload itself runs as the
+// watcher runs it, on another thread (the file's bytes parsed, the rules
+// applied, the snapshot published), and is left out of the time; what is timed
+// is what the game's thread pays: the new snapshot's first use, from another
+// core's cache, and the Setup its new styles send. Two versions of the file
+// take turns, each with other styles. A fixed count of iterations: every
+// publish keeps its snapshot until the process ends, as in the game.
 void ApplyReload(benchmark::State& state, const std::string& file) {
-  SettingsRecord versions[2];
-  const std::string other = file + "\n[EnemyHealthNumbers]\nOffsetX=-40\n";
-  versions[0].Apply(SettingsFileTextOf(file));
-  versions[1].Apply(SettingsFileTextOf(other));
+  const std::string versions[2] = {file, file + "\n[EnemyHealthNumbers]\nOffsetX=-40\n"};
   UpdateBar();
   int turn = 0;
   for (auto _ : state) {
-    PublishLiveSettings(versions[turn ^= 1]);
+    std::thread watcher([&versions, &turn] {
+      SettingsRecord record;
+      record.Apply(SettingsFileTextOf(versions[turn ^= 1]));
+      PublishLiveSettings(record);
+    });
+    watcher.join();
     const auto start = std::chrono::steady_clock::now();
     UpdateBar();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -82,10 +88,10 @@ void ApplyReload(benchmark::State& state, const std::string& file) {
 }
 
 void BM_ApplyReloadShipped(benchmark::State& state) { ApplyReload(state, ShippedFile()); }
-BENCHMARK(BM_ApplyReloadShipped)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyReloadShipped)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_ApplyReloadSixteenMegabytes(benchmark::State& state) { ApplyReload(state, SixteenMegabyteFile()); }
-BENCHMARK(BM_ApplyReloadSixteenMegabytes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ApplyReloadSixteenMegabytes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 // The watcher's whole look when the shipped file changed: one read, the
 // sections and the template from the bytes, the rules, the dump's lines as one

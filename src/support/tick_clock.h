@@ -1,6 +1,7 @@
 #pragma once
-// A cheap millisecond clock for rate-limiting work on the game's threads. Its
-// reading costs a few nanoseconds and never fails.
+// A cheap millisecond clock: the settings watcher times its looks with it (a
+// stand-in scenario drives it through the plug-in's import of the system's
+// tick count). Its reading costs a few nanoseconds and never fails.
 
 #include <cstdint>
 
@@ -12,8 +13,7 @@ std::uint64_t TickMilliseconds() noexcept;
 #include <ctime>
 
 // The native builds (tests, benchmarks, tools) count whole seconds, in
-// milliseconds: time() is the cheapest clock there (the monotonic coarse
-// clock costs twice as much). A clock set back makes the next look due at
-// once, which does no harm.
+// milliseconds: time() is the cheapest clock there. Their watcher waits on
+// its own; a clock set back does no harm.
 inline std::uint64_t TickMilliseconds() noexcept { return static_cast<std::uint64_t>(std::time(nullptr)) * 1000u; }
 #endif

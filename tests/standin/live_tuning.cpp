@@ -597,3 +597,71 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
                                           "the game runs; the current settings stay until the next start"));
   CHECK_EQ(CountLines(LogLines().back()), 1);
 }
+
+namespace {
+
+double Microseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The name hooks' cost on the game's thread in the real plug-in: a call in
+// steady state, and the first call after each of `reloads` reloads of `file`
+// (two versions taking turns), each as the median of its kind.
+void ReportApplyCost(GameObject& orc, const std::string& file, const char* what, int reloads) {
+  LARGE_INTEGER start, end;
+  std::vector<double> steady, first;
+  for (int i = 0; i < reloads; ++i) {
+    WriteSettings(file + (i % 2 == 0 ? "\n[EnemyNameText]\nA ${name}\n" : "\n[EnemyNameText]\nB ${name}\n"));
+    AdvanceClock(1000);
+    QueryPerformanceCounter(&start);
+    CallSiteB(orc);
+    QueryPerformanceCounter(&end);
+    first.push_back(Microseconds(start, end));
+    CHECK_EQ(CallSiteA(orc), std::string(i % 2 == 0 ? "A Orc" : "B Orc"));
+    for (int j = 0; j < 20; ++j) {
+      QueryPerformanceCounter(&start);
+      CallSiteB(orc);
+      QueryPerformanceCounter(&end);
+      steady.push_back(Microseconds(start, end));
+    }
+  }
+  Say("live", "%s: the first name-hook call after a reload %.2f us (median of %d), a call in steady state %.2f us",
+      what, Median(first), reloads, Median(steady));
+}
+
+}  // namespace
+
+// What a reload costs the game's thread under Wine, in the real plug-in: the
+// first name-hook call after the watcher published a reload, beside a call in
+// steady state (each call goes through the stand-in's checked call). The
+// figures are reported for bench/README.md, not checked.
+STANDIN_SCENARIO(live_tuning_costs) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  DriveTickClock();
+  DataReady();
+  AwaitWatcher();
+  CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12);
+  std::string shipped;
+  {
+    FILE* file = std::fopen(SettingsPath().c_str(), "rb");  // the shipped file, as the start read it
+    REQUIRE(file != nullptr);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) shipped.append(buffer, n);
+    std::fclose(file);
+  }
+  // The shipped file without its template, which each reload adds.
+  shipped.resize(shipped.find("[EnemyNameText]"));
+  ReportApplyCost(orc, shipped, "the shipped file", 40);
+  std::string huge = shipped + "\n[Padding]\n";
+  while (huge.size() < 16000000) huge += "; a comment line of padding, as long as lines in a pasted file are\n";
+  ReportApplyCost(orc, huge, "a 16 MB file", 8);
+}
