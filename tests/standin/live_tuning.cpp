@@ -415,7 +415,7 @@ STANDIN_SCENARIO(live_tuning_file_held) {
   WriteSettings(save(1));
   AdvanceClock(1000);
   CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Save1 Orc</font>");
-  CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
   CHECK_EQ(InvokeNumbers(Invokes()[0])[0], -1.0);
 
   enum Point { kHeldAtOpen, kFailsPartway, kSavedRightAfter };
@@ -448,16 +448,16 @@ STANDIN_SCENARIO(live_tuning_file_held) {
     AdvanceClock(1000);
     CHECK_EQ(readFault.load(), ReadFault::kNone);  // the fault did strike
     CHECK_EQ(CallSiteB(orc), before);
-    CHECK_EQ(SiteDPaths(orc), (Lines{kUpdateText}));
+    CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
     CHECK_EQ(LinesSince(logged), Lines{});
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     if (p.point == kSavedRightAfter) ++n;  // the save that landed is the one to apply
     AdvanceClock(1000);
     CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Save" + std::to_string(n) + " Orc</font>");
-    CHECK_EQ(SiteDPaths(orc), (Lines{kSetup, kUpdateText}));
+    CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
     CHECK_EQ(InvokeNumbers(Invokes()[0])[0], static_cast<double>(-n));
     CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
-    CHECK_EQ(CountLines(kReadAgain), ++reloads);
+    CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), ++reloads);
   }
 }
 
@@ -496,7 +496,7 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
   CHECK(CompareFileTime(&now.ftLastWriteTime, &old.ftLastWriteTime) == 0);
   AdvanceClock(1000);
   CHECK_EQ(CallSiteA(orc), "Orc!");
-  CHECK_EQ(CountLines(kReadAgain), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 1);
 
   // The template line deleted while the bands were edited: the names stay,
   // the bands follow, one line says where the template must go.
@@ -506,11 +506,11 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
   CHECK_EQ(CallSiteA(orc), "Orc!");
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
   CHECK_EQ(LogLines().back(), std::string(kTemplateKept));
-  CHECK_EQ(CountLines(kTemplateKept), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kTemplateKept), 1);
   WriteSettings("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n<font color='${color}'>${name}</font>\n");
   AdvanceClock(1000);
   CHECK_EQ(CallSiteB(orc), "<font color='#FF0000'>Orc</font>");
-  CHECK_EQ(CountLines(kTemplateKept), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), kTemplateKept), 1);
 }
 
 namespace {
@@ -595,7 +595,7 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
   CHECK_EQ(CallSiteA(orc), "Bad Orc");
   CHECK_EQ(LogLines().back(), std::string("Orrivane.ini is larger than 16 MB (17825792 bytes): it is not read while "
                                           "the game runs; the current settings stay until the next start"));
-  CHECK_EQ(CountLines(LogLines().back()), 1);
+  CHECK_EQ(golden::CountLines(LogLines(), LogLines().back()), 1);
 }
 
 namespace {
