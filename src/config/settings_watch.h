@@ -102,8 +102,8 @@ void WatchSettingsFile() noexcept;
 // may look (the watcher; tests on their own thread).
 void LookAtSettingsFile() noexcept;
 
-// The watcher thread (platform glue). Start: at data ready, once a feature
-// has patched its sites; the first look comes a second later. `interval` in
+// The watcher thread (platform glue). Start: at data ready, after the
+// installs, when a feature is on; the first look comes an interval later. `interval` in
 // milliseconds (tests look more often). False if no thread could be had:
 // then the settings stay as they started.
 bool StartSettingsWatcher(std::uint64_t interval = kSettingsCheckInterval) noexcept;

@@ -5,3 +5,4 @@ standin_scenario(NAME live_tuning_file_held INI ${CMAKE_CURRENT_LIST_DIR}/live_t
 standin_scenario(NAME live_tuning_hard_saves INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_huge_files INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_costs INI ${PROJECT_SOURCE_DIR}/packaging/Orrivane.ini)
+standin_scenario(NAME live_tuning_unload INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)

@@ -665,3 +665,23 @@ STANDIN_SCENARIO(live_tuning_costs) {
   while (huge.size() < 16000000) huge += "; a comment line of padding, as long as lines in a pasted file are\n";
   ReportApplyCost(orc, huge, "a 16 MB file", 8);
 }
+
+// The library unloaded while the process goes on (the host never does it, a
+// tool might): the watcher, waiting for its next look, is stopped and leaves
+// the library's code before it goes; nothing of it runs afterwards.
+STANDIN_SCENARIO(live_tuning_unload) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  DriveTickClock();
+  DataReady();
+  AwaitWatcher();
+  HMODULE plugin = GetModuleHandleA("Orrivane.dll");
+  REQUIRE(plugin != nullptr);
+  REQUIRE(FreeLibrary(plugin));
+  CHECK(GetModuleHandleA("Orrivane.dll") == nullptr);
+  Sleep(300);  // time for a thread left in the unloaded library to fault
+  AcquireSRWLockExclusive(&gate);
+  CHECK(!watcherWaiting);
+  ReleaseSRWLockExclusive(&gate);
+  Say("live", "unloaded; the watcher is gone");
+}
