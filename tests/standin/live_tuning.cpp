@@ -537,9 +537,12 @@ double WorstHookCallWhileRead(GameObject& orc, const char* what) {
   for (int i = 0; i < 200; ++i) steady = std::max(steady, update());
   AdvanceClock(1000, false);
   int calls = 0;
+  const ULONGLONG giveUp = GetTickCount64() + 20000;
   for (bool settled = false; !settled || calls < 10; ++calls) {
     settled = settled || WatcherSettled();
     worst = std::max(worst, update());
+    if (GetTickCount64() > giveUp)
+      Abort(__FILE__, __LINE__, "the settings watcher did not finish its look within 20 s");
   }
   Say("live", "%s: worst name-hook call %.1f us over %d bar updates while the watcher read it (200 before: %.1f us)",
       what, worst, calls, steady);
@@ -620,6 +623,12 @@ void ReportApplyCost(GameObject& orc, const std::string& file, const char* what,
   for (int i = 0; i < reloads; ++i) {
     WriteSettings(file + (i % 2 == 0 ? "\n[EnemyNameText]\nA ${name}\n" : "\n[EnemyNameText]\nB ${name}\n"));
     AdvanceClock(1000);
+    // The scenario's thread has slept while the watcher looked: a millisecond
+    // of its own work first, so that what is timed is the new snapshot, not
+    // the thread's waking (the game's thread never sleeps so).
+    QueryPerformanceCounter(&start);
+    do QueryPerformanceCounter(&end);
+    while (Microseconds(start, end) < 1000);
     QueryPerformanceCounter(&start);
     CallSiteB(orc);
     QueryPerformanceCounter(&end);
