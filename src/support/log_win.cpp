@@ -17,10 +17,12 @@ namespace {
 
 std::FILE* logFile = nullptr;
 char logBuffer[kLogBufferSize];
-// Held while a message is formatted, written and printed: the hooks' thread
-// (settings read again) and the menu event thread (the widget loader) may log
-// at the same moment, and each line must arrive whole. Constant-initialised,
-// so it works from library load on.
+// Held while a message (or a block of them) is formatted, written and printed:
+// the settings watcher (a reload's block), the hooks' thread (a HUD without
+// the widget) and the menu event thread (the widget loader) may log at the
+// same moment, and each line must arrive whole. Held only for the write, never
+// while a block is gathered. Constant-initialised, so it works from library
+// load on.
 SRWLOCK logLock = SRWLOCK_INIT;
 
 // Fixed text: players and their tools look for the log here; do not rename.
