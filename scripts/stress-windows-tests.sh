@@ -7,7 +7,9 @@
 # Counts the failing runs and prints each failure's output.
 # Usage: scripts/stress-windows-tests.sh [RUNS]      (RUNS: 30 unless given)
 # Environment: STRESS_LOAD (spinning processes, default: nproc),
-#              STRESS_JOBS (ctest -j, default: nproc).
+#              STRESS_JOBS (ctest -j, default: nproc),
+#              STRESS_FRESH=1 (each run makes the build's prefix afresh: its
+#              first boot under the load, in wine.start).
 # Logs: build/windows/stress/run-<n>.log, one per run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +70,7 @@ start=$(date +%s)
 for ((n = 1; n <= runs; n++)); do
   log=$logs/run-$n.log
   t0=$(date +%s)
+  [ "${STRESS_FRESH:-0}" = 1 ] && rm -rf "$build/wineprefix"
   ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$log" 2>&1
   status=$?
   t1=$(date +%s)

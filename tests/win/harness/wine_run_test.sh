@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake/wine-run, with a wine64 of our own first on PATH that reports how it
 # was started: without address-space randomisation (the personality flag
-# ADDR_NO_RANDOMIZE, 0x0040000; with it, about one Wine start in a thousand
+# ADDR_NO_RANDOMIZE, 0x0040000; without it, one Wine start in about 1,500
 # dies at once), with Wine's errors on, and the program's exit status passed
 # on and said on stderr.
 # usage: wine_run_test.sh WINE_RUN
