@@ -10,7 +10,8 @@
 #              STRESS_JOBS (ctest -j, default: nproc),
 #              STRESS_FRESH=1 (each run makes the build's prefix afresh: its
 #              first boot under the load, in wine.start).
-# Logs: build/windows/stress/run-<n>.log, one per run.
+# Logs: build/windows/stress/run-<n>.log, one per run; for a failed run also
+# run-<n>/ (ctest's LastTest.log, the failed scenarios' folders).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -83,6 +84,18 @@ for ((n = 1; n <= runs; n++)); do
     names=$(sed -n -E 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(.*\)$/\1/p' "$log" | tr '\n' ' ')
     echo "run $n: FAILED ($((t1 - t0)) s, load $loadavg): ${names:-see $log}"
     for t in $names; do failed_tests[$t]=$((${failed_tests[$t]:-0} + 1)); done
+    # Kept before the next run overwrites them: ctest's full log and each
+    # failed scenario's transcript and Wine's messages.
+    kept=$logs/run-$n
+    mkdir -p "$kept"
+    cp "$build/Testing/Temporary/LastTest.log" "$kept/" 2>/dev/null
+    for t in $names; do
+      case "$t" in
+        standin.*) cp -r "$build/scenarios/${t#standin.}" "$kept/" 2>/dev/null ;;
+        preview.plugin_log.*) cp -r "$build/scenarios/preview_${t#preview.plugin_log.}" "$kept/" 2>/dev/null ;;
+      esac
+    done
+    echo "    (kept in $kept)"
     # The output of every failing test, as ctest printed it.
     awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /{show = /\*\*\*/} /^ +Start +[0-9]+: /{show=0} show' "$log" \
       | sed 's/^/    | /'

@@ -37,13 +37,16 @@ get_filename_component(exe_name ${STANDIN} NAME)
 # a file of their own, so that they never mix into the transcript a test reads.
 set(transcript ${WORKDIR}/transcript.txt)
 set(wine_log ${WORKDIR}/wine.txt)
+# Said first: a run that ctest itself has to end (its timeout is 60 s, ours
+# 40 s) still says where its transcript is.
+message("run_scenario: ${exe_name} ${NAME}: transcript ${transcript}, Wine's messages ${wine_log}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WINEPREFIX} ${WINE_RUN} ${WORKDIR}/${exe_name} ${NAME}
   WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE exit_code
   OUTPUT_FILE ${transcript}
   ERROR_FILE ${wine_log}
-  TIMEOUT 50)
+  TIMEOUT 40)
 file(READ ${transcript} out)
 string(REPLACE "\r" "" out "${out}")
 file(WRITE ${transcript} "${out}")
