@@ -37,8 +37,10 @@ get_filename_component(exe_name ${STANDIN} NAME)
 # a file of their own, so that they never mix into the transcript a test reads.
 set(transcript ${WORKDIR}/transcript.txt)
 set(wine_log ${WORKDIR}/wine.txt)
-# Said first: a run that ctest itself has to end (its timeout is 60 s, ours
-# 40 s) still says where its transcript is.
+# Said first: a run that ctest itself has to end still says where its
+# transcript is. The time limit is for a hung run, not a slow one: under a
+# fully loaded machine a scenario that measures reloads of a 16 MB file took
+# 48 s. Ours (280 s) ends a hung run and reports it before ctest's (300 s).
 message("run_scenario: ${exe_name} ${NAME}: transcript ${transcript}, Wine's messages ${wine_log}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WINEPREFIX} ${WINE_RUN} ${WORKDIR}/${exe_name} ${NAME}
@@ -46,7 +48,7 @@ execute_process(
   RESULT_VARIABLE exit_code
   OUTPUT_FILE ${transcript}
   ERROR_FILE ${wine_log}
-  TIMEOUT 40)
+  TIMEOUT 280)
 file(READ ${transcript} out)
 string(REPLACE "\r" "" out "${out}")
 file(WRITE ${transcript} "${out}")
@@ -72,8 +74,9 @@ if(failed)
       string(APPEND failed "Wine's error stream above tells why.\n")
     endif()
   else()
-    string(REGEX MATCH "[^\n]+\n?$" last "${out}")
-    string(APPEND failed "Its last line: ${last}")
+    string(REGEX MATCH "[^\n]*[^\n ][^\n]*[\n ]*$" last "${out}")
+    string(STRIP "${last}" last)
+    string(APPEND failed "Its last line that is not blank: ${last}\n")
   endif()
   message(FATAL_ERROR "scenario ${NAME}: ${failed}")
 endif()

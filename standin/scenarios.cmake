@@ -42,5 +42,5 @@ function(standin_scenario)
       "-DEXPECT_OUTPUT=${S_EXPECT_OUTPUT}"
       -P ${STANDIN_RUNNER})
   set_tests_properties(standin.${S_NAME} PROPERTIES
-    FIXTURES_REQUIRED wine RESOURCE_LOCK documents TIMEOUT 60)
+    FIXTURES_REQUIRED wine RESOURCE_LOCK documents TIMEOUT 300)
 endfunction()
