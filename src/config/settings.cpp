@@ -14,35 +14,38 @@ std::string SettingsRecord::GetIniPath() {
   return IniPath;
 }
 
-SettingsFileText ReadSettingsFile(const std::string& path) {
-  // Every key/value section is applied in byte-wise order of its entries.
-  const auto sortedSection = [&path](const char* section) {
-    IniEntries entries = ReadIniSection(section, path);
+namespace {
+// The four key/value sections, each taken from `entriesOf` (a section's name
+// to its entries) and sorted byte-wise, the order the rules apply them in.
+template <typename EntriesOf>
+void TakeSortedSections(SettingsFileText& file, EntriesOf entriesOf) {
+  const auto sorted = [&entriesOf](const char* section) {
+    IniEntries entries = entriesOf(section);
     SortEntriesBytewise(entries);
     return entries;
   };
+  file.Main = sorted("Main");
+  file.EnemyHealthNumbers = sorted("EnemyHealthNumbers");
+  file.CombatTarget = sorted("CombatTarget");
+  file.LevelDifferenceColor = sorted("LevelDifferenceColor");
+}
+}  // namespace
+
+SettingsFileText ReadSettingsFile(const std::string& path) {
   SettingsFileText file;
-  file.Main = sortedSection("Main");
-  file.EnemyHealthNumbers = sortedSection("EnemyHealthNumbers");
-  file.CombatTarget = sortedSection("CombatTarget");
-  file.LevelDifferenceColor = sortedSection("LevelDifferenceColor");
+  TakeSortedSections(file, [&path](const char* section) { return ReadIniSection(section, path); });
   ReadNameTemplate(path, file.EnemyNameText);
   return file;
 }
 
 SettingsFileText SettingsFileTextOf(std::string_view fileBytes) {
   const std::string text = ProfileReaderText(fileBytes);
-  const auto sortedSection = [&text](const char* section) {
+  SettingsFileText file;
+  TakeSortedSections(file, [&text](const char* section) {
     IniEntries entries = ParseIniSection(text, section);
     CutToProfileBuffer(entries);
-    SortEntriesBytewise(entries);
     return entries;
-  };
-  SettingsFileText file;
-  file.Main = sortedSection("Main");
-  file.EnemyHealthNumbers = sortedSection("EnemyHealthNumbers");
-  file.CombatTarget = sortedSection("CombatTarget");
-  file.LevelDifferenceColor = sortedSection("LevelDifferenceColor");
+  });
   ReadNameTemplateOf(fileBytes, file.EnemyNameText);
   return file;
 }
