@@ -9,6 +9,7 @@
 #include "standin.h"
 
 #include "../shared/actionscript_paths.h"
+#include "../shared/hex_bytes.h"
 #include "../shared/log_lines.h"
 
 using namespace standin;
@@ -63,16 +64,6 @@ std::vector<std::uint8_t> JumpToDetour(Site which) {
   std::memcpy(code + 1, &toDetour, 4);
   FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
   return {code, code + 5};
-}
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char two[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, text.empty() ? "%02X" : " %02X", b);
-    text += two;
-  }
-  return text;
 }
 
 HMODULE LoadNeighbour() {
@@ -186,8 +177,8 @@ STANDIN_SCENARIO(compat_site_holds_a_jump) {
   const std::vector<std::uint8_t> held = JumpToDetour(Site::B);
   DataReady();
 
-  CHECK_EQ(LinesAfterDump(), (std::vector<std::string>{"enemy name (markup) call at +0x882781 holds " + Hex(held) +
-                                                       ", not a call: left as it is"}));
+  CHECK_EQ(LinesAfterDump(), (std::vector<std::string>{"enemy name (markup) call at +0x882781 holds " +
+                                                       golden::HexBytes(held) + ", not a call: left as it is"}));
   CHECK_EQ(std::vector<std::uint8_t>(Code(SiteOffset(Site::B)), Code(SiteOffset(Site::B)) + 5), held);
   const SiteState a = InspectSite(Site::A), c = InspectSite(Site::C), d = InspectSite(Site::D);
   for (const SiteState& s : {a, c, d}) CHECK(s.viaJumpSlot);
@@ -216,9 +207,9 @@ STANDIN_SCENARIO(compat_widget_site_holds_a_jump) {
   DataReady();
 
   CHECK_EQ(LinesAfterDump(),
-           (std::vector<std::string>{
-               "enemy lookup (health widget) call at +0x882564 holds " + Hex(held) + ", not a call: left as it is",
-               "health widget off: its enemy lookup call could not be patched"}));
+           (std::vector<std::string>{"enemy lookup (health widget) call at +0x882564 holds " + golden::HexBytes(held) +
+                                         ", not a call: left as it is",
+                                     "health widget off: its enemy lookup call could not be patched"}));
   CHECK_EQ(std::vector<std::uint8_t>(Code(SiteOffset(Site::D)), Code(SiteOffset(Site::D)) + 5), held);
   CHECK_EQ(RegisteredSinks(), 0);
   for (Site s : {Site::A, Site::B, Site::C}) CHECK(InspectSite(s).viaJumpSlot);

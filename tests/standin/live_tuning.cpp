@@ -244,20 +244,33 @@ const char kSwitchesEdited[] =
     "[EnemyNameText]\n"
     "${name} (${level})\n";
 
-}  // namespace
-
-STANDIN_SCENARIO(live_tuning) {
+// The start of each scenario here: the host's stages on the scenario's own
+// clock, data ready, and the settings watcher at its first wait.
+void StartWithWatcher() {
   REQUIRE(Query());
   REQUIRE(Load());
   DriveTickClock();
   DataReady();
   AwaitWatcher();
+}
+
+// An orc of level 12 fighting the level-10 player, on the open HUD with the
+// widget set up: the loader's two tasks run, then site D's calls up to Setup.
+GameObject& OrcOnTheHud() {
   GameObject& player = CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
   orc.combatTarget = player.handle;
   OpenMenu("HUD Menu");
   CHECK_EQ(RunUITasks(), 2);
   for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
+  return orc;
+}
+
+}  // namespace
+
+STANDIN_SCENARIO(live_tuning) {
+  StartWithWatcher();
+  GameObject& orc = OrcOnTheHud();
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
@@ -394,17 +407,8 @@ STANDIN_SCENARIO(live_tuning_unpatched) {
 // the read. Each time the settings in use stay whole (the names, the widget's
 // numbers, no line), and the next look applies the new file.
 STANDIN_SCENARIO(live_tuning_file_held) {
-  REQUIRE(Query());
-  REQUIRE(Load());
-  DriveTickClock();
-  DataReady();
-  AwaitWatcher();
-  GameObject& player = CreatePlayer(10);
-  GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
-  orc.combatTarget = player.handle;
-  OpenMenu("HUD Menu");
-  CHECK_EQ(RunUITasks(), 2);
-  for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
+  StartWithWatcher();
+  GameObject& orc = OrcOnTheHud();
   CHECK_EQ(CallSiteA(orc), "Orc");
 
   // Each save moves the widget's numbers and renames the enemy.
@@ -465,11 +469,7 @@ STANDIN_SCENARIO(live_tuning_file_held) {
 // by rename with the same size and last-write time as the one before; a save
 // that lost its template.
 STANDIN_SCENARIO(live_tuning_hard_saves) {
-  REQUIRE(Query());
-  REQUIRE(Load());
-  DriveTickClock();
-  DataReady();
-  AwaitWatcher();
+  StartWithWatcher();
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12);
   CHECK_EQ(CallSiteA(orc), "Orc");
@@ -556,17 +556,8 @@ double WorstHookCallWhileRead(GameObject& orc, const char* what) {
 // The times are reported, not checked; the settings they bring are. A file
 // above 16 MB is not read: one line.
 STANDIN_SCENARIO(live_tuning_huge_files) {
-  REQUIRE(Query());
-  REQUIRE(Load());
-  DriveTickClock();
-  DataReady();
-  AwaitWatcher();
-  GameObject& player = CreatePlayer(10);
-  GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
-  orc.combatTarget = player.handle;
-  OpenMenu("HUD Menu");
-  CHECK_EQ(RunUITasks(), 2);
-  for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
+  StartWithWatcher();
+  GameObject& orc = OrcOnTheHud();
 
   std::string huge = "[EnemyNameText]\nBig ${name}\n[Padding]\n";
   while (huge.size() < 16000000) huge += "; a comment line of padding, as long as lines in a pasted file are\n";
@@ -652,11 +643,7 @@ void ReportApplyCost(GameObject& orc, const std::string& file, const char* what,
 // steady state (each call goes through the stand-in's checked call). The
 // figures are reported for bench/README.md, not checked.
 STANDIN_SCENARIO(live_tuning_costs) {
-  REQUIRE(Query());
-  REQUIRE(Load());
-  DriveTickClock();
-  DataReady();
-  AwaitWatcher();
+  StartWithWatcher();
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12);
   std::string shipped;
@@ -679,11 +666,7 @@ STANDIN_SCENARIO(live_tuning_costs) {
 // tool might): the watcher, waiting for its next look, is stopped and leaves
 // the library's code before it goes; nothing of it runs afterwards.
 STANDIN_SCENARIO(live_tuning_unload) {
-  REQUIRE(Query());
-  REQUIRE(Load());
-  DriveTickClock();
-  DataReady();
-  AwaitWatcher();
+  StartWithWatcher();
   HMODULE plugin = GetModuleHandleA("Orrivane.dll");
   REQUIRE(plugin != nullptr);
   REQUIRE(FreeLibrary(plugin));

@@ -14,6 +14,8 @@
 #include "neighbour/neighbour.h"
 #include "standin.h"
 
+#include "../shared/hex_bytes.h"
+
 using namespace standin;
 
 namespace {
@@ -29,16 +31,6 @@ Lines LinesAfterDump() {
   }
   while (at < all.size() && all[at].rfind("   ", 0) == 0) ++at;  // the template's tokens
   return {all.begin() + static_cast<std::ptrdiff_t>(at), all.end()};
-}
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char two[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, text.empty() ? "%02X" : " %02X", b);
-    text += two;
-  }
-  return text;
 }
 
 std::string Offset(std::uintptr_t offset) {
@@ -143,7 +135,7 @@ const Case kCases[] = {
 
 std::string Filled(std::string line, const std::vector<std::uint8_t>& bytes, Site site) {
   for (const auto& [mark, text] :
-       {std::pair<std::string, std::string>{"%b", Hex(bytes)}, {"%d", Offset(DetourOffset(site))}}) {
+       {std::pair<std::string, std::string>{"%b", golden::HexBytes(bytes)}, {"%d", Offset(DetourOffset(site))}}) {
     const std::size_t at = line.find(mark);
     if (at != std::string::npos) line.replace(at, mark.size(), text);
   }
