@@ -53,56 +53,87 @@ std::uint64_t NameRedirector(ProcessCode& process, std::uint64_t former, char (&
   return 0;
 }
 
-// Puts `count` bytes into the aligned word at `word`, from its byte `from`
-// on, in one store; the word's other bytes (the game's neighbouring code)
-// stay as they are at that moment.
-void StoreIntoWord(ProcessCode& process, std::uint64_t word, unsigned from, unsigned count,
-                   const std::uint8_t* bytes) noexcept {
+// Stores `desired` over `count` bytes of the aligned word at `word`, from its
+// byte `from` on, in one compare-exchange, if those bytes still hold
+// `expected`. The word's other bytes (the game's neighbouring code) stay as
+// they are at that moment: a change to them only means trying again. False,
+// with nothing stored, once the bytes themselves hold anything else.
+bool ExchangeInWord(ProcessCode& process, std::uint64_t word, unsigned from, unsigned count,
+                    const std::uint8_t* expected, const std::uint8_t* desired) noexcept {
   std::uint64_t mask = 0;
+  std::uint64_t checked = 0;
   std::uint64_t value = 0;
   for (unsigned i = 0; i < count; ++i) {
     mask |= std::uint64_t{0xFF} << (8 * (from + i));
-    value |= std::uint64_t{bytes[i]} << (8 * (from + i));
+    checked |= std::uint64_t{expected[i]} << (8 * (from + i));
+    value |= std::uint64_t{desired[i]} << (8 * (from + i));
   }
-  std::uint64_t held = __atomic_load_n(reinterpret_cast<const std::uint64_t*>(word), __ATOMIC_ACQUIRE);
-  while (!process.ExchangeCodeWord(word, held, (held & ~mask) | value)) {
+  std::uint64_t now = __atomic_load_n(reinterpret_cast<const std::uint64_t*>(word), __ATOMIC_ACQUIRE);
+  while ((now & mask) == checked) {
+    if (process.ExchangeCodeWord(word, now, (now & ~mask) | value)) return true;
   }
+  return false;
 }
 
-// Writes the five bytes of `call` over the call at `site`, which another
-// thread may be running. Only the displacement differs from what is there:
-// the opcode stays E8.
-void WriteCall(ProcessCode& process, std::uint64_t site, const std::uint8_t (&call)[kCallSize]) noexcept {
+// Writes the five bytes of `call` over the five of `found` at `site`, which
+// another thread may be running and another plug-in may rewrite at any
+// moment. Only the displacement differs: the opcode stays E8. True when the
+// site now holds `call`; false when it no longer held `found`, and then what
+// the other writer put there stays as it wrote it.
+bool WriteCall(ProcessCode& process, std::uint64_t site, const std::uint8_t (&found)[kCallSize],
+               const std::uint8_t (&call)[kCallSize]) noexcept {
   const std::uint64_t word = site & ~(kCodeWordSize - 1);
   const auto at = static_cast<unsigned>(site - word);
   if (at + kCallSize <= kCodeWordSize) {
-    // One aligned word holds the whole call: one store. A thread running the
-    // site fetches either the old call or the new one, never a mix of them.
-    StoreIntoWord(process, word, at, kCallSize, call);
-  } else if (at == kCodeWordSize - 1) {
+    // One aligned word holds the whole call: one store, which checks all five
+    // bytes. A thread running the site fetches either the old call or the new
+    // one, never a mix of them.
+    return ExchangeInWord(process, word, at, kCallSize, found, call);
+  }
+  if (at == kCodeWordSize - 1) {
     // The E8 ends the first word and stays; the displacement, the one part
     // that changes, fills the start of the next word: one store, and a
     // thread running the site calls either the old target or the new one.
-    StoreIntoWord(process, word + kCodeWordSize, 0, kCallSize - 1, call + 1);
-  } else {
-    // The displacement straddles two words, and no one store changes it. A
-    // thread must never run the old call's first half with the new call's
-    // second, which calls neither target. So:
-    // 1. `jmp $` (EB FE) over the first two bytes, in one store: from here on,
-    //    a thread that reaches the site jumps to itself, over and over, and
-    //    runs none of the other three bytes. Once every processor has been
-    //    interrupted, none still holds half of the old call to finish.
-    const unsigned first = static_cast<unsigned>(kCodeWordSize) - at;  // 2 to 4 bytes in the first word
-    static const std::uint8_t kJumpToItself[2] = {0xEB, 0xFE};
-    StoreIntoWord(process, word, at, sizeof kJumpToItself, kJumpToItself);
-    process.SynchronizeThreads();
-    // 2. The bytes in the second word, which nothing runs now.
-    StoreIntoWord(process, word + kCodeWordSize, 0, static_cast<unsigned>(kCallSize) - first, call + first);
-    process.SynchronizeThreads();
-    // 3. The bytes in the first word, the E8 in place of the jump, in one
-    //    store: a waiting thread goes on into the new call, whole.
-    StoreIntoWord(process, word, at, first, call);
+    if (!ExchangeInWord(process, word + kCodeWordSize, 0, kCallSize - 1, found + 1, call + 1)) return false;
+    // That store could not check the E8. Replaced meanwhile (a jump to the
+    // same target), it gets its displacement back.
+    const auto opcode = __atomic_load_n(reinterpret_cast<const std::uint8_t*>(site), __ATOMIC_ACQUIRE);
+    if (opcode == kCallOpcode) return true;
+    ExchangeInWord(process, word + kCodeWordSize, 0, kCallSize - 1, call + 1, found + 1);
+    return false;
   }
+  // The displacement straddles two words, and no one store changes it. A
+  // thread must never run the old call's first half with the new call's
+  // second, which calls neither target. So:
+  // 1. `jmp $` (EB FE) over the first two bytes, in one store that checks the
+  //    first word's bytes of the call: from here on, a thread that reaches the
+  //    site jumps to itself, over and over, and runs none of the other three
+  //    bytes. Once every processor has been interrupted, none still holds
+  //    half of the old call to finish.
+  const unsigned first = static_cast<unsigned>(kCodeWordSize) - at;  // 2 to 4 bytes in the first word
+  const unsigned second = static_cast<unsigned>(kCallSize) - first;
+  std::uint8_t waiting[kCallSize];
+  std::memcpy(waiting, found, sizeof waiting);
+  waiting[0] = 0xEB;
+  waiting[1] = 0xFE;
+  if (!ExchangeInWord(process, word, at, first, found, waiting)) return false;
+  process.SynchronizeThreads();
+  // 2. The bytes in the second word, which nothing runs now, if the jump is
+  //    still in place (another plug-in writing over it meanwhile did not
+  //    check what it wrote over) and they are still the ones checked. If
+  //    another plug-in rewrote them since the check, the first word's bytes
+  //    go back, and the site holds that plug-in's code whole.
+  const auto firstWord = __atomic_load_n(reinterpret_cast<const std::uint64_t*>(word), __ATOMIC_ACQUIRE);
+  if (((firstWord >> (8 * at)) & 0xFFFF) != 0xFEEB) return false;
+  if (!ExchangeInWord(process, word + kCodeWordSize, 0, second, found + first, call + first)) {
+    ExchangeInWord(process, word, at, first, waiting, found);
+    return false;
+  }
+  process.SynchronizeThreads();
+  // 3. The bytes in the first word, the E8 in place of the jump, in one
+  //    store: a waiting thread goes on into the new call, whole. Written over
+  //    while threads waited, the site holds what the other plug-in wrote.
+  return ExchangeInWord(process, word, at, first, waiting, call);
 }
 
 }  // namespace
@@ -119,80 +150,109 @@ std::uint64_t DecodeCall(const std::uint8_t (&bytes)[kCallSize], std::uint64_t s
 bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, std::uintptr_t target) noexcept {
   ORRIVANE_ASSERT(m_base);
 
-  // A site that holds anything but a call (a jump or a longer patch of
-  // another plug-in) would be cut in the middle of its instruction.
   const auto* code = reinterpret_cast<const std::uint8_t*>(site.address);
-  std::uint8_t found[kCallSize];
-  std::memcpy(found, code, sizeof found);
-  if (found[0] != kCallOpcode) {
-    LogWarning("%s call at +0x%X holds %02X %02X %02X %02X %02X, not a call: left as it is", site.name,
-               SiteOffset(process, site.address), found[0], found[1], found[2], found[3], found[4]);
-    return false;
-  }
-  const std::uint64_t former = DecodeCall(found, site.address);
   const auto blockStart = reinterpret_cast<std::uintptr_t>(m_base);
-  const bool formerIsOurs = former >= blockStart && former - blockStart < m_used;
   const std::uint64_t imageBase = process.ImageBase();
-  const bool formerInImage = former >= imageBase && former - imageBase < process.ImageSize();
-  // A call that goes on must reach what the game called: elsewhere in the
-  // image it would reach a function of another build of the game, whose
-  // arguments may be anything.
-  if (site.goesOnTo != nullptr && site.gameCallee != 0 && !formerIsOurs && formerInImage && former != site.gameCallee) {
-    LogWarning("%s call at +0x%X calls +0x%X, not the game's +0x%X: left as it is", site.name,
-               SiteOffset(process, site.address), SiteOffset(process, former), SiteOffset(process, site.gameCallee));
-    return false;
-  }
-  std::uint64_t redirector = 0;  // in the module of another plug-in's redirection, when one holds it
-  if (!formerIsOurs && !formerInImage) {
-    char who[kModuleNameSize];
-    redirector = NameRedirector(process, former, who);
-    if (site.goesOnTo != nullptr) {
-      LogWarning("%s call at +0x%X was already redirected by %s: calls go on to it", site.name,
-                 SiteOffset(process, site.address), who);
-    } else {
-      LogWarning("%s call at +0x%X was already redirected by %s: that redirection is replaced", site.name,
-                 SiteOffset(process, site.address), who);
-    }
-  }
-
-  const bool result = m_capacity - m_used >= kJumpSlotSize;
-  ORRIVANE_ASSERT(result);
-  auto* slot = static_cast<std::uint8_t*>(m_base) + m_used;
-  const std::int64_t trampolineDispl =
-      static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(slot) - site.address - kCallSize);
-  ORRIVANE_ASSERT((trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX));
-
-  // The game's code is read-only: open the five bytes for the write, or leave
-  // them alone.
+  // Set once the page is open and the slot written: from then on a site
+  // left as it is gets its protection back, and the slot and *site.goesOnTo
+  // are as they were.
+  bool opened = false;
   std::uint32_t formerProtection = 0;
-  if (!process.MakeWritable(site.address, kCallSize, formerProtection)) {
-    LogWarning("%s call at +0x%X: VirtualProtect failed (%08X): left as it is", site.name,
-               SiteOffset(process, site.address), static_cast<unsigned>(process.LastError()));
+  const std::uintptr_t handedBefore = site.goesOnTo != nullptr ? *site.goesOnTo : 0;
+  std::uint8_t* slot = nullptr;
+  std::uint8_t call[kCallSize] = {};
+  const auto leave = [&]() noexcept {
+    if (!opened) return false;
+    std::memset(slot, kUnusedCodeByte, kJumpSlotSize);
+    if (site.goesOnTo != nullptr) *site.goesOnTo = handedBefore;
+    process.RestoreProtection(site.address, kCallSize, formerProtection);
+    process.FlushInstructions(site.address, kCallSize);
     return false;
-  }
+  };
 
-  // jmp qword ptr [rip+0], followed by the absolute address it jumps to.
-  const std::uint8_t jump[6] = {0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
-  const std::uint64_t absolute = target;
-  std::memcpy(slot, jump, sizeof jump);
-  std::memcpy(slot + sizeof jump, &absolute, sizeof absolute);
+  // Each pass decodes what the site holds and writes over exactly those
+  // bytes; another plug-in that rewrote the site in between sends it round
+  // again, to go on to that plug-in's call or to leave its jump alone.
+  for (;;) {
+    // A site that holds anything but a call (a jump or a longer patch of
+    // another plug-in) would be cut in the middle of its instruction.
+    std::uint8_t found[kCallSize];
+    std::memcpy(found, code, sizeof found);
+    if (found[0] != kCallOpcode) {
+      LogWarning("%s call at +0x%X holds %02X %02X %02X %02X %02X, not a call: left as it is", site.name,
+                 SiteOffset(process, site.address), found[0], found[1], found[2], found[3], found[4]);
+      return leave();
+    }
+    const std::uint64_t former = DecodeCall(found, site.address);
+    const bool formerIsOurs = former >= blockStart && former - blockStart < m_used;
+    const bool formerInImage = former >= imageBase && former - imageBase < process.ImageSize();
+    // A call that goes on must reach what the game called: elsewhere in the
+    // image it would reach a function of another build of the game, whose
+    // arguments may be anything.
+    if (site.goesOnTo != nullptr && site.gameCallee != 0 && !formerIsOurs && formerInImage &&
+        former != site.gameCallee) {
+      LogWarning("%s call at +0x%X calls +0x%X, not the game's +0x%X: left as it is", site.name,
+                 SiteOffset(process, site.address), SiteOffset(process, former), SiteOffset(process, site.gameCallee));
+      return leave();
+    }
+    std::uint64_t redirector = 0;  // in the module of another plug-in's redirection, when one holds it
+    if (!formerIsOurs && !formerInImage) {
+      char who[kModuleNameSize];
+      redirector = NameRedirector(process, former, who);
+      if (site.goesOnTo != nullptr) {
+        LogWarning("%s call at +0x%X was already redirected by %s: calls go on to it", site.name,
+                   SiteOffset(process, site.address), who);
+      } else {
+        LogWarning("%s call at +0x%X was already redirected by %s: that redirection is replaced", site.name,
+                   SiteOffset(process, site.address), who);
+      }
+    }
+
+    if (!opened) {
+      const bool result = m_capacity - m_used >= kJumpSlotSize;
+      ORRIVANE_ASSERT(result);
+      slot = static_cast<std::uint8_t*>(m_base) + m_used;
+      const std::int64_t trampolineDispl =
+          static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(slot) - site.address - kCallSize);
+      ORRIVANE_ASSERT((trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX));
+
+      // The game's code is read-only: open the five bytes for the write, or
+      // leave them alone.
+      if (!process.MakeWritable(site.address, kCallSize, formerProtection)) {
+        LogWarning("%s call at +0x%X: VirtualProtect failed (%08X): left as it is", site.name,
+                   SiteOffset(process, site.address), static_cast<unsigned>(process.LastError()));
+        return false;
+      }
+      opened = true;
+
+      // jmp qword ptr [rip+0], followed by the absolute address it jumps to.
+      const std::uint8_t jump[6] = {0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
+      const std::uint64_t absolute = target;
+      std::memcpy(slot, jump, sizeof jump);
+      std::memcpy(slot + sizeof jump, &absolute, sizeof absolute);
+      process.FlushInstructions(reinterpret_cast<std::uintptr_t>(slot), kJumpSlotSize);
+
+      const auto displacement = static_cast<std::uint32_t>(trampolineDispl);
+      call[0] = kCallOpcode;
+      for (unsigned i = 0; i < 4; ++i) call[1 + i] = static_cast<std::uint8_t>(displacement >> (8 * i));
+    }
+
+    // The replacement may run as soon as the site is written: it must find
+    // the call it goes on to already in place, in a module that stays loaded
+    // while the game runs (its plug-in may be unloaded; its code must not).
+    if (site.goesOnTo != nullptr) {
+      if (!formerIsOurs) {
+        if (redirector != 0) process.PinModuleAt(redirector);
+        *site.goesOnTo = former;
+      } else {
+        *site.goesOnTo = handedBefore;
+      }
+    }
+    std::atomic_thread_fence(std::memory_order_release);
+
+    if (WriteCall(process, site.address, found, call)) break;
+  }
   m_used += kJumpSlotSize;
-  process.FlushInstructions(reinterpret_cast<std::uintptr_t>(slot), kJumpSlotSize);
-
-  // The replacement may run as soon as the site is written: it must find the
-  // call it goes on to already in place, in a module that stays loaded while
-  // the game runs (its plug-in may be unloaded; its code must not).
-  if (site.goesOnTo != nullptr && !formerIsOurs) {
-    if (redirector != 0) process.PinModuleAt(redirector);
-    *site.goesOnTo = former;
-  }
-  std::atomic_thread_fence(std::memory_order_release);
-
-  const auto displacement = static_cast<std::uint32_t>(trampolineDispl);
-  const std::uint8_t call[kCallSize] = {
-      kCallOpcode, static_cast<std::uint8_t>(displacement), static_cast<std::uint8_t>(displacement >> 8),
-      static_cast<std::uint8_t>(displacement >> 16), static_cast<std::uint8_t>(displacement >> 24)};
-  WriteCall(process, site.address, call);
   process.RestoreProtection(site.address, kCallSize, formerProtection);
   process.FlushInstructions(site.address, kCallSize);
   return true;

@@ -67,5 +67,9 @@ std::uint64_t DecodeCall(const std::uint8_t (&bytes)[kCallSize], std::uint64_t s
 // *site.goesOnTo, and a module holding it is pinned, unless that call already
 // went into this block, which means this plug-in redirected the site before
 // and *site.goesOnTo already holds what the game called. True when the site
-// now calls `target`. Without a block, without room for a slot, or with the
-// slot out of the site's reach, an assertion fails and ends the process.
+// now calls `target`. The write checks all five bytes it replaces against
+// those decoded: a site that another plug-in rewrites in between is decoded
+// again, so that the call goes on to that plug-in's new call, or a jump it
+// wrote is left whole with the line of any site that holds no call. Without
+// a block, without room for a slot, or with the slot out of the site's
+// reach, an assertion fails and ends the process.

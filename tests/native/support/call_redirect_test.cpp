@@ -2,7 +2,8 @@
 // site (the game's own call, another plug-in's call, a call elsewhere in the
 // image, a jump, a longer patch, a page that will not open) ends up holding,
 // what the log says, which call the replacement is handed to go on to and
-// which module is kept loaded; and what a thread running the site could fetch
+// which module is kept loaded; what another plug-in rewriting the site between
+// the check and the store leaves; and what a thread running the site could fetch
 // between the stores that write it, for every place of a call in its words.
 #include "support/call_redirect.h"
 #include "support/log_capture.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +80,7 @@ class ScriptedCode final : public ProcessCode {
       return true;
     }
     auto* word = reinterpret_cast<std::uint64_t*>(address);
+    if (++exchanges == secondWriterAt && secondWriterAtStores) secondWriter();
     if (interfere) {
       interfere(word);  // another thread changes the word first
       interfere = nullptr;
@@ -92,7 +95,10 @@ class ScriptedCode final : public ProcessCode {
     if (watched != 0) fetched.push_back(Bytes5(watched));
     return true;
   }
-  void SynchronizeThreads() noexcept override { calls.push_back({"synchronize", 0, 0, 0}); }
+  void SynchronizeThreads() noexcept override {
+    calls.push_back({"synchronize", 0, 0, 0});
+    if (++synchronizations == secondWriterAt && !secondWriterAtStores) secondWriter();
+  }
   bool PinModuleAt(std::uint64_t address) noexcept override {
     char name[64];
     const bool found = ModuleNameAt(address, name, sizeof name);
@@ -115,6 +121,13 @@ class ScriptedCode final : public ProcessCode {
   std::map<std::uint64_t, std::string> modules;                 // 1 MB images by base
   bool refuseWrite = false;
   void (*interfere)(std::uint64_t* word) = nullptr;
+  // Another plug-in, run once: just before the compare-exchange numbered
+  // secondWriterAt (counting from 1), or within that synchronization.
+  std::function<void()> secondWriter;
+  int secondWriterAt = 0;
+  bool secondWriterAtStores = true;
+  int exchanges = 0;
+  int synchronizations = 0;
   std::uint64_t watched = 0;                       // a site whose bytes each store leaves are kept
   std::vector<std::vector<std::uint8_t>> fetched;  // what a thread at `watched` would fetch after each store
   std::vector<Call> calls;
@@ -247,6 +260,107 @@ TEST_F(CallRedirect, ANeighbourChangedDuringTheStoreIsKept) {
   EXPECT_EQ(Bytes(kSite, 1), std::vector<std::uint8_t>{0x90});
   EXPECT_EQ(Bytes(kSite + 6, 2), (std::vector<std::uint8_t>{0x90, 0xC3}));
   EXPECT_EQ(process.What(), (std::vector<std::string>{"open", "flush", "stale store", "store", "restore", "flush"}));
+}
+
+// Another plug-in rewrites the site after it was checked, before the store;
+// for a call split over two words also over the jump to itself, while the
+// threads are interrupted before the second or the third store. The site
+// ends up with that plug-in's bytes whole, or with a call that goes on to
+// its new call; never with a write reported that was not made, nor with a
+// jump's tail left behind as code.
+TEST_F(CallRedirect, ASiteRewrittenBeforeTheStoreIsDecodedAgain) {
+  const std::uint64_t gameCallee = kImageBase + 0x1328A0;
+  const std::uint64_t other = (gameCallee + 0x10000000) & ~std::uint64_t{0xFFFF};
+  const std::uint64_t otherJump = 0x00007FF0DEADBEE0;
+  enum Writer { kJumpToTheSameTarget, kCallIntoAModule, kAbsoluteJump };
+  const char* const writerNames[] = {"an E9 jump to where the call went", "a new E8 call into another module",
+                                     "a 14-byte FF 25 jump"};
+  for (unsigned at = 0; at < 8; ++at) {
+    const bool split = at >= 4 && at <= 6;  // jump to itself first: three stores
+    for (int strike = 1; strike <= (split ? 3 : 1); ++strike) {
+      for (Writer writer : {kJumpToTheSameTarget, kCallIntoAModule, kAbsoluteJump}) {
+        SCOPED_TRACE(std::string(writerNames[writer]) + ", call at byte " + std::to_string(at) + " of its word, " +
+                     (strike == 1 ? "before the store" : "over the jump, before store " + std::to_string(strike)));
+        SetUp();
+        process.calls.clear();
+        process.fetched.clear();
+        process.exchanges = 0;
+        process.synchronizations = 0;
+        process.modules = {{other, "Neighbour.dll"}};
+        const std::uint64_t site = kSite + at;
+        const std::vector<std::uint8_t> before = CallTo(site, gameCallee);
+        std::memcpy(reinterpret_cast<void*>(site), before.data(), 5);
+        std::vector<std::uint8_t> theirs;
+        if (writer == kJumpToTheSameTarget) {
+          theirs = before;
+          theirs[0] = 0xE9;
+        } else if (writer == kCallIntoAModule) {
+          // Only the displacement's top byte differs: in a call split over
+          // two words, the first word's bytes stay as they were.
+          theirs = CallTo(site, gameCallee + 0x10000000);
+          ASSERT_EQ(std::vector<std::uint8_t>(theirs.begin(), theirs.begin() + 4),
+                    std::vector<std::uint8_t>(before.begin(), before.begin() + 4));
+        } else {
+          theirs = Slot(otherJump);
+        }
+        process.secondWriter = [&] { std::memcpy(reinterpret_cast<void*>(site), theirs.data(), theirs.size()); };
+        process.secondWriterAt = strike == 1 ? 1 : strike - 1;
+        process.secondWriterAtStores = strike == 1;
+        process.watched = site;
+        std::uintptr_t displaced = 0;
+        const bool patched =
+            block.RedirectCall(process, {site, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget);
+        ASSERT_GE(strike == 1 ? process.exchanges : process.synchronizations + 1, strike)
+            << "the second writer never ran";
+
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "+0x%X", 0x400100 + at);
+        const std::string line = std::string("warning: enemy lookup (health widget) call at ") + offset;
+        const std::vector<std::uint8_t> ours = CallTo(site, Address(blockMemory));
+        if (writer == kCallIntoAModule) {
+          EXPECT_TRUE(patched);
+          EXPECT_EQ(Bytes(site, 5), ours);
+          EXPECT_EQ(displaced, gameCallee + 0x10000000) << "goes on to the new call, not the one it replaced";
+          EXPECT_EQ(Log(),
+                    std::vector<std::string>{line + " was already redirected by Neighbour.dll: calls go on to it"});
+          EXPECT_EQ(block.m_used, 14u);
+          EXPECT_EQ(Bytes(Address(blockMemory), 14), Slot(kTarget));
+        } else {
+          char held[32];
+          std::snprintf(held, sizeof held, " holds %02X %02X %02X %02X %02X", theirs[0], theirs[1], theirs[2],
+                        theirs[3], theirs[4]);
+          EXPECT_FALSE(patched);
+          EXPECT_EQ(Bytes(site, theirs.size()), theirs) << "the other plug-in's bytes, whole";
+          EXPECT_EQ(displaced, 0u);
+          EXPECT_EQ(Log(), std::vector<std::string>{line + held + ", not a call: left as it is"});
+          EXPECT_EQ(block.m_used, 0u) << "no slot taken";
+          EXPECT_EQ(Bytes(Address(blockMemory), 14), std::vector<std::uint8_t>(14, 0xCC));
+        }
+        const std::vector<std::string> what = process.What();
+        ASSERT_GE(what.size(), 3u);
+        EXPECT_EQ(what.front(), "open");
+        EXPECT_EQ(std::vector<std::string>(what.end() - 2, what.end()), (std::vector<std::string>{"restore", "flush"}))
+            << "the page's protection back, the site flushed";
+        EXPECT_EQ(Bytes(kSite - 8, 8 + at), std::vector<std::uint8_t>(8 + at, 0x90));
+        EXPECT_EQ(Bytes(site + theirs.size(), 16), std::vector<std::uint8_t>(16, 0x90));
+
+        // What a thread running the site could fetch after each store: the
+        // old call, the new one, the other plug-in's code, or a jump to
+        // itself. With the E8 alone at the end of its word, the store of the
+        // displacement cannot check it: the E9 meets that displacement
+        // until the next store gives the jump its own back.
+        std::vector<std::uint8_t> instant = theirs;
+        std::copy(ours.begin() + 1, ours.end(), instant.begin() + 1);
+        for (const std::vector<std::uint8_t>& state : process.fetched) {
+          const bool waits = state[0] == 0xEB && state[1] == 0xFE;
+          const bool theirsWhole = std::equal(state.begin(), state.end(), theirs.begin());
+          const bool allowedInstant = at == 7 && writer == kJumpToTheSameTarget && state == instant;
+          EXPECT_TRUE(state == before || state == ours || theirsWhole || waits || allowedInstant)
+              << "a thread would run " << ::testing::PrintToString(state);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(CallRedirect, ASiteHoldingNoCallIsLeftByteForByte) {
