@@ -1,9 +1,11 @@
 // The template tokenizer on any line: against a reading of the line with a
 // regular expression (up to 64 bytes), and on every line the tokens' own rules.
+// The same for the health figures' template as the widget gets it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -36,6 +38,29 @@ NameTemplate RegexTokens(const std::string& line) {
   return tokens;
 }
 
+// The health template by the same regex: known placeholders and text kept.
+std::string RegexHealthText(const std::string& line) {
+  static const std::regex piece(R"(\$\{([^}]*)\}|\$\{|\$|[^$]+)");
+  std::string text;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), piece); it != std::sregex_iterator(); ++it) {
+    const std::string whole = it->str();
+    if (whole[0] != '$') {
+      text += whole;
+    } else if ((*it)[1].matched) {
+      const std::string name = (*it)[1].str();
+      if (name == "health" || name == "max" || name == "percent") text += whole;
+    }
+  }
+  return text;
+}
+
+// The widget's reading: with the three placeholders taken out, no '$' is left.
+bool HasStrayDollar(std::string text) {
+  for (const char* placeholder : {"${health}", "${max}", "${percent}"})
+    for (std::size_t at; (at = text.find(placeholder)) != std::string::npos;) text.erase(at, std::strlen(placeholder));
+  return text.find('$') != std::string::npos;
+}
+
 bool IsPlaceholder(const std::string& token) { return token == "$1" || token == "$2" || token == "$3"; }
 
 }  // namespace
@@ -57,6 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& token : tokens) std::fprintf(stderr, "  [%s]\n", token.c_str());
     std::fprintf(stderr, "regex:\n");
     for (const std::string& token : RegexTokens(line)) std::fprintf(stderr, "  [%s]\n", token.c_str());
+    std::abort();
+  }
+
+  // What is sent to the widget reads back as itself, holds no '$' but in its
+  // placeholders, and matches the regex reading.
+  const std::string health = CleanHealthTemplateLine(line);
+  if (CleanHealthTemplateLine(health) != health || HasStrayDollar(health)) {
+    std::fprintf(stderr, "health template of \"%s\" is \"%s\", which does not read back as itself\n", line.c_str(),
+                 health.c_str());
+    std::abort();
+  }
+  if (size <= 64 && health != RegexHealthText(line)) {
+    std::fprintf(stderr, "health template of \"%s\" is \"%s\", the regex reading \"%s\"\n", line.c_str(),
+                 health.c_str(), RegexHealthText(line).c_str());
     std::abort();
   }
   return 0;

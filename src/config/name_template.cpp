@@ -1,5 +1,7 @@
-// The name template: the first usable line after "[EnemyNameText]", split
-// into literal text and the placeholders ${level}, ${name} and ${color}.
+// The two templates: the name template, the first usable line after
+// "[EnemyNameText]" split into literal text and the placeholders ${level},
+// ${name} and ${color}; and the health figures' template after
+// "[EnemyHealthText]", read by the same rules.
 #include "config/settings.h"
 
 #include <algorithm>
@@ -33,42 +35,36 @@ bool NextTextLine(std::string_view text, std::size_t& at, std::string_view& line
   return true;
 }
 
-}  // namespace
-
-bool FileOpensForReading(const std::string& path) { return OpenForReading(path) != nullptr; }
-
-// Fixed text: the "[EnemyNameText]" header as players write it.
-void ReadNameTemplateOf(std::string_view text, NameTemplate& tokens) {
+// The first line after the line `header` (the whole line, byte for byte) that
+// is neither blank nor a ';' comment, without its leading blanks and tabs.
+// Section headers are not looked for: a following one is taken as the line.
+bool FindTemplateLine(std::string_view text, std::string_view header, std::string_view& found) noexcept {
   std::size_t at = 0;
   std::string_view line;
-  bool header = false;
-  while (!header && NextTextLine(text, at, line)) header = line == "[EnemyNameText]";
-  if (!header) return;
-  while (tokens.empty() && NextTextLine(text, at, line)) {
+  bool seen = false;
+  while (!seen && NextTextLine(text, at, line)) seen = line == header;
+  if (!seen) return false;
+  while (NextTextLine(text, at, line)) {
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == ';') continue;
-    TokenizeTemplateLine(line.substr(first), tokens);
+    found = line.substr(first);
+    return true;
   }
+  return false;
 }
 
-void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
-  const OpenFile file = OpenForReading(path);
-  if (!file) return;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, n);
-  ReadNameTemplateOf(text, tokens);
-}
-
-void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
+// Walks a template line: `literal` for each run of text up to the next '$'
+// (an empty one when a construct ends the line), `placeholder` with the name
+// of each closed "${...}"; a lone '$' and an unclosed "${" give nothing.
+template <typename Literal, typename Placeholder>
+void WalkTemplateLine(std::string_view line, Literal literal, Placeholder placeholder) {
   const std::size_t end = line.size();
   std::size_t pos = 0;
-  while (pos < end) {  // each round ends with one literal token
+  while (pos < end) {  // each round ends with one literal
     for (;;) {         // constructs before it, each a placeholder or nothing
       if (pos == end || line[pos] != '$') {
-        // Literal text up to the next '$'; empty when a construct ended the line.
         const std::size_t next = std::min(line.find('$', pos), end);
-        tokens.emplace_back(line.substr(pos, next - pos));
+        literal(line.substr(pos, next - pos));
         pos = next;
         break;
       }
@@ -77,15 +73,68 @@ void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
       ++pos;                                         // past the '{'
       const std::size_t close = line.find('}', pos);
       if (close == std::string_view::npos) continue;  // unclosed: the rest is text
-      const std::string_view name = line.substr(pos, close - pos);
-      // Fixed text: the placeholders players write in Orrivane.ini.
-      if (name == "level")
-        tokens.emplace_back(kLevelPlaceholder);
-      else if (name == "name")
-        tokens.emplace_back(kNamePlaceholder);
-      else if (name == "color")
-        tokens.emplace_back(kColorPlaceholder);
+      placeholder(line.substr(pos, close - pos));
       pos = close + 1;
     }
   }
+}
+
+}  // namespace
+
+bool FileOpensForReading(const std::string& path) { return OpenForReading(path) != nullptr; }
+
+bool ReadTemplateFileBytes(const std::string& path, std::string& bytes) {
+  const OpenFile file = OpenForReading(path);
+  if (!file) return false;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
+  return true;
+}
+
+// Fixed text: the "[EnemyNameText]" header as players write it.
+void ReadNameTemplateOf(std::string_view text, NameTemplate& tokens) {
+  if (!tokens.empty()) return;  // a template once read is never added to
+  std::string_view line;
+  if (FindTemplateLine(text, "[EnemyNameText]", line)) TokenizeTemplateLine(line, tokens);
+}
+
+void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
+  std::string text;
+  if (ReadTemplateFileBytes(path, text)) ReadNameTemplateOf(text, tokens);
+}
+
+void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
+  WalkTemplateLine(
+      line, [&tokens](std::string_view text) { tokens.emplace_back(text); },
+      [&tokens](std::string_view name) {
+        // Fixed text: the placeholders players write in Orrivane.ini.
+        if (name == "level")
+          tokens.emplace_back(kLevelPlaceholder);
+        else if (name == "name")
+          tokens.emplace_back(kNamePlaceholder);
+        else if (name == "color")
+          tokens.emplace_back(kColorPlaceholder);
+      });
+}
+
+// Fixed text: the "[EnemyHealthText]" header as players write it.
+void ReadHealthTemplateOf(std::string_view text, HealthTemplate& healthText) {
+  if (healthText) return;
+  std::string_view line;
+  if (FindTemplateLine(text, "[EnemyHealthText]", line)) healthText = CleanHealthTemplateLine(line);
+}
+
+std::string CleanHealthTemplateLine(std::string_view line) {
+  std::string cleaned;
+  WalkTemplateLine(
+      line, [&cleaned](std::string_view text) { cleaned += text; },
+      [&cleaned](std::string_view name) {
+        if (name == "health")
+          cleaned += kHealthFigurePlaceholder;
+        else if (name == "max")
+          cleaned += kMaxFigurePlaceholder;
+        else if (name == "percent")
+          cleaned += kPercentPlaceholder;
+      });
+  return cleaned;
 }

@@ -34,7 +34,11 @@ void TakeSortedSections(SettingsFileText& file, EntriesOf entriesOf) {
 SettingsFileText ReadSettingsFile(const std::string& path) {
   SettingsFileText file;
   TakeSortedSections(file, [&path](const char* section) { return ReadIniSection(section, path); });
-  ReadNameTemplate(path, file.EnemyNameText);
+  std::string bytes;
+  if (ReadTemplateFileBytes(path, bytes)) {
+    ReadNameTemplateOf(bytes, file.EnemyNameText);
+    ReadHealthTemplateOf(bytes, file.EnemyHealthText);
+  }
   return file;
 }
 
@@ -47,6 +51,7 @@ SettingsFileText SettingsFileTextOf(std::string_view fileBytes) {
     return entries;
   });
   ReadNameTemplateOf(fileBytes, file.EnemyNameText);
+  ReadHealthTemplateOf(fileBytes, file.EnemyHealthText);
   return file;
 }
 
@@ -57,6 +62,7 @@ void SettingsRecord::Apply(const SettingsFileText& file) {
   ApplyLevelColorSection(file.LevelDifferenceColor, *this);
   // A template once read is kept: the reader never adds to one.
   if (EnemyNameText.empty()) EnemyNameText = file.EnemyNameText;
+  if (!EnemyHealthText) EnemyHealthText = file.EnemyHealthText;
 }
 
 void SettingsRecord::Load() noexcept {
@@ -121,5 +127,10 @@ void SettingsRecord::Dump() const noexcept {
       case TokenKind::kColor: LogMessage("   ${color}"); break;
       case TokenKind::kNothing: break;
     }
+  }
+  // The health figures' template only when the file has one.
+  if (EnemyHealthText) {
+    LogMessage("EnemyHealthText");
+    LogMessage("   %s", EnemyHealthText->c_str());
   }
 }

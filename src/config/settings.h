@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,17 @@ inline TokenKind KindOfToken(const std::string& token) noexcept {
   }
 }
 
+// The health figures' template as the widget movie gets it: the first usable
+// line after "[EnemyHealthText]" with its literal text and the placeholders
+// below kept, every other placeholder and stray '$' dropped. Absent when the
+// file has no such line: the widget then draws the figures its own way.
+using HealthTemplate = std::optional<std::string>;
+
+// Fixed text: the placeholders players write, which the widget movie replaces.
+inline constexpr char kHealthFigurePlaceholder[] = "${health}";
+inline constexpr char kMaxFigurePlaceholder[] = "${max}";
+inline constexpr char kPercentPlaceholder[] = "${percent}";
+
 // What Load takes from the settings file before any rule is applied: each
 // key/value section's entries sorted byte-wise, and the template's tokens.
 struct SettingsFileText {
@@ -56,6 +68,7 @@ struct SettingsFileText {
   std::vector<std::string> CombatTarget;
   std::vector<std::string> LevelDifferenceColor;
   NameTemplate EnemyNameText;
+  HealthTemplate EnemyHealthText;
 };
 
 struct SettingsRecord {
@@ -67,6 +80,7 @@ struct SettingsRecord {
   LevelColorTable LevelDifferenceColor;
   std::string DefaultColor = "#999999";
   NameTemplate EnemyNameText;
+  HealthTemplate EnemyHealthText;
   std::string IniPath;
 
   // What the last Load found: whether the file could be opened, and whether
@@ -162,13 +176,13 @@ void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record);
 void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style);
 void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
 
-// Reads the four key/value sections, each sorted, and the template of the
+// Reads the four key/value sections, each sorted, and the two templates of the
 // file at `path`; logs nothing. The start's read: the sections come through
 // the platform's profile reader (ReadIniSection).
 SettingsFileText ReadSettingsFile(const std::string& path);
 // The same from the file's bytes, read once: the sections through the model of
 // the profile reader (ProfileReaderText, ParseIniSection, CutToProfileBuffer),
-// the template from the same bytes. A reload's read.
+// the templates from the same bytes. A reload's read.
 SettingsFileText SettingsFileTextOf(std::string_view fileBytes);
 
 // Whether the file at `path` opens for reading (the C runtime's open, as the
@@ -180,6 +194,17 @@ bool FileOpensForReading(const std::string& path);
 // Finds the first usable line after "[EnemyNameText]" and appends its tokens:
 // in the file at `path`, or in the file's bytes.
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens);
+// The whole file at `path` as bytes; false if it cannot be opened.
+bool ReadTemplateFileBytes(const std::string& path, std::string& bytes);
 void ReadNameTemplateOf(std::string_view fileBytes, NameTemplate& tokens);
 // Appends the tokens of one template line.
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens);
+
+// --- The health figures' template -------------------------------------------
+
+// The first usable line after "[EnemyHealthText]", by the name template's
+// rules, in the file's bytes; stays absent without one.
+void ReadHealthTemplateOf(std::string_view fileBytes, HealthTemplate& healthText);
+// One template line as the widget gets it: the name template's rules for '$',
+// with ${health}, ${max} and ${percent} the placeholders kept.
+std::string CleanHealthTemplateLine(std::string_view line);

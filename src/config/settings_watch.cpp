@@ -97,6 +97,7 @@ bool PublishLiveSettings(const SettingsRecord& record) noexcept {
     next->LevelDifferenceColor = record.LevelDifferenceColor;
     next->DefaultColor = record.DefaultColor;
     next->EnemyNameText = record.EnemyNameText;
+    next->EnemyHealthText = record.EnemyHealthText;
   } catch (...) {
     delete next;  // never published: no reader has seen it
     return false;
@@ -104,6 +105,8 @@ bool PublishLiveSettings(const SettingsRecord& record) noexcept {
   const bool styleChanged = !SameStyle(next->EnemyHealthNumbers, current->EnemyHealthNumbers) ||
                             !SameStyle(next->CombatTarget, current->CombatTarget);
   next->StyleRevision = current->StyleRevision + (styleChanged ? 1u : 0u);
+  next->HealthTextRevision =
+      current->HealthTextRevision + (next->EnemyHealthText != current->EnemyHealthText ? 1u : 0u);
   // The rule of this publish: `current` stays alive, reachable from `next`,
   // and nothing here or anywhere frees a published snapshot. A hook that
   // loaded `current` an instant ago goes on reading it safely.

@@ -1,8 +1,8 @@
 #pragma once
 // Live tuning: while the game runs, Orrivane.ini is read again when it
 // changes, and what can change live (the name template, the colour bands and
-// the default colour, both widget text styles) reaches the hooks as a new
-// snapshot. The switches keep their start values in Settings: they decided
+// the default colour, both widget text styles, the health figures' template)
+// reaches the hooks as a new snapshot. The switches keep their start values in Settings: they decided
 // which calls were patched.
 //
 // Threads. The looking, reading, parsing and logging run on the settings
@@ -30,9 +30,13 @@ struct LiveSettings {
   LevelColorTable LevelDifferenceColor;
   std::string DefaultColor;
   NameTemplate EnemyNameText;
+  HealthTemplate EnemyHealthText;
   // Counts the publishes that changed either widget style; the widget driver
   // compares it with the one its last Setup carried.
   std::uint32_t StyleRevision = 0;
+  // Counts the publishes that changed the health figures' template; the
+  // widget driver compares it with the one it last sent.
+  std::uint32_t HealthTextRevision = 0;
   // The snapshot this one replaced, kept alive with it (see above).
   const LiveSettings* Replaced = nullptr;
 };
@@ -44,7 +48,8 @@ extern std::atomic<const LiveSettings*> liveSettings;
 inline const LiveSettings& CurrentLiveSettings() noexcept { return *liveSettings.load(std::memory_order_acquire); }
 
 // Publishes the live part of `record` as the snapshot in use, after the one in
-// use (its style revision counts on if a style differs). Returns false, and
+// use (its style revision counts on if a style differs, its health text
+// revision if the health figures' template does). Returns false, and
 // publishes nothing, when memory runs out. Only one thread at a time may
 // publish: data ready before the watcher starts, then the watcher (tests and
 // tools on their own thread).
