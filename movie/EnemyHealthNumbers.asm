@@ -7,13 +7,16 @@
 ;         targetX, targetY, targetScale, targetColor)
 ;   UpdateText(health, secondFigure, targetName)   health -1: figures hidden
 ;   HideText()
+;   SetHealthFormat(template)   the figures' text from then on: ${health},
+;                               ${max} and ${percent} replaced, the rest as
+;                               typed; "" goes back to "87 / 120"
 ; The plug-in calls them through the movie path, so the methods never use
 ; `this`: the clip is kept in the timeline variable `clip`, which every
 ; function reaches through the scope it was defined in.
 
 .stage 640 360 30
 
-constants "clip", "this", "MakeText", "HealthText", "TargetText", "widget", "Setup", "UpdateText", "HideText", "removeTextField", "createTextField", "TextFormat", "font", "$EverywhereMediumFont", "size", "color", "setNewTextFormat", "embedFonts", "selectable", "autoSize", "left", "textColor", "_xscale", "_yscale", "_visible", "text", "Math", "ceil", "round", " / "
+constants "clip", "this", "MakeText", "HealthText", "TargetText", "widget", "Setup", "UpdateText", "HideText", "removeTextField", "createTextField", "TextFormat", "font", "$EverywhereMediumFont", "size", "color", "setNewTextFormat", "embedFonts", "selectable", "autoSize", "left", "textColor", "_xscale", "_yscale", "_visible", "text", "Math", "ceil", "round", " / ", "SetHealthFormat", "healthFormat", "string", "split", "join", "${health}", "${max}", "${percent}"
 
 ; clip = this
         push "clip", "this"
@@ -89,10 +92,12 @@ make_end:
 setup_end:
 
 ; UpdateText: "87 / 120" with the current figure rounded up, so a living
-; enemy never shows 0; -1 hides the figures. An empty or missing name hides
-; the target's field. Before Setup there are no fields and nothing happens.
+; enemy never shows 0; -1 hides the figures. With a template from
+; SetHealthFormat the figures' text is the template with its placeholders
+; replaced. An empty or missing name hides the target's field. Before Setup
+; there are no fields and nothing happens.
         push "UpdateText"
-        function2 "" regs 5 flags suppress_this, suppress_arguments, suppress_super params 1:health, 2:total, 3:name end update_end
+        function2 "" regs 9 flags suppress_this, suppress_arguments, suppress_super params 1:health, 2:total, 3:name end update_end
         push "clip"
         getvariable
         push "HealthText"
@@ -104,6 +109,84 @@ setup_end:
         push r1, -1
         equals2
         if hide_figures
+        push "clip"                     ; r5 = clip.healthFormat, "" or a template
+        getvariable
+        push "healthFormat"
+        getmember
+        storeregister 5
+        typeof
+        push "string"
+        strictequals
+        not
+        if default_figures
+        push r5, ""
+        strictequals
+        if default_figures
+        push r1, 1, "Math"              ; r6 = ${health}, rounded up as the default text's
+        getvariable
+        push "ceil"
+        callmethod
+        storeregister 6
+        pop
+        push r2, 1, "Math"              ; r7 = ${max}, rounded up
+        getvariable
+        push "ceil"
+        callmethod
+        storeregister 7
+        pop
+        push 0                          ; r8 = ${percent}: 0 unless the total is above 0
+        storeregister 8
+        pop
+        push 0, r2
+        less2
+        not
+        if percent_done
+        push r1, 100                    ; health * 100 / total: multiplied first, so 7 of 100 is 7 exactly
+        multiply
+        push r2
+        divide
+        push 1, "Math"
+        getvariable
+        push "ceil"
+        callmethod
+        storeregister 8
+        push r8                         ; a huge health gives Infinity: 0 instead
+        subtract
+        push 0
+        equals2
+        if percent_done
+        push 0
+        storeregister 8
+        pop
+percent_done:
+        push "${health}", 1, r5, "split"    ; each placeholder: split at it, joined with its figure
+        callmethod
+        storeregister 5
+        pop
+        push r6, 1, r5, "join"
+        callmethod
+        storeregister 5
+        pop
+        push "${max}", 1, r5, "split"
+        callmethod
+        storeregister 5
+        pop
+        push r7, 1, r5, "join"
+        callmethod
+        storeregister 5
+        pop
+        push "${percent}", 1, r5, "split"
+        callmethod
+        storeregister 5
+        pop
+        push r8, 1, r5, "join"
+        callmethod
+        storeregister 5
+        pop
+        push r4, "text", r5
+        setmember
+        jump show_figures
+default_figures:
         push r4, "text", r1, 1, "Math"
         getvariable
         push "ceil"
@@ -116,6 +199,7 @@ setup_end:
         callmethod
         add2
         setmember
+show_figures:
         push r4, "_visible", true
         setmember
         jump show_name
@@ -175,7 +259,27 @@ hide_target:
 hide_done:
 hide_end:
 
-        push 3
+; SetHealthFormat: the template UpdateText draws the figures through from now
+; on; "" (or anything that is not text) goes back to the default text. Kept on
+; the clip, so it holds from before Setup and across later ones.
+        push "SetHealthFormat"
+        function2 "" regs 2 flags suppress_this, suppress_arguments, suppress_super params 1:format end format_end
+        push r1
+        typeof
+        push "string"
+        strictequals
+        if format_is_text
+        push ""
+        storeregister 1
+        pop
+format_is_text:
+        push "clip"
+        getvariable
+        push "healthFormat", r1
+        setmember
+format_end:
+
+        push 4
         initobject
-        setvariable                     ; widget = { Setup, UpdateText, HideText }
+        setvariable                     ; widget = { Setup, UpdateText, HideText, SetHealthFormat }
         stop

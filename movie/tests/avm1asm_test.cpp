@@ -63,7 +63,7 @@ TEST(Avm1Asm, BuiltMoviesAreWellFormed) {
     EXPECT_EQ(r.frameCount, 1);
   }
   swfcheck::Report widget = swfcheck::Check(ReadFile(WIDGET_MOVIE));
-  EXPECT_EQ(widget.functions, 4);  // MakeText and the three methods
+  EXPECT_EQ(widget.functions, 5);  // MakeText and the four methods
   EXPECT_GT(widget.branches, 5);
 }
 

@@ -127,12 +127,23 @@ try {
 
   const cases = [
     ["calls before Setup do nothing", async () => {
+      await widget("SetHealthFormat", "${percent}%");
       await widget("UpdateText", 50, 100, "Bandit");
       await widget("HideText");
       const s = await shot();
       return [[s.red.count === 0 && s.green.count === 0, "nothing drawn"],
               [await type([...CLIP, "HealthText"]) === "undefined", "no text field yet"],
               [await type(WIDGET) === "object", "widget still there"]];
+    }],
+    ["a template sent before Setup draws the first figures; an empty one goes back", async () => {
+      await widget("Setup", 10, 30, 100, RED, 10, 70, 100, GREEN);
+      await widget("UpdateText", 61.5, 120, "Bandit");
+      const templated = await get([...CLIP, "HealthText", "text"]);
+      const s = await shot();
+      await widget("SetHealthFormat", "");
+      await widget("UpdateText", 61.5, 120, "Bandit");
+      return [[templated === "52%", `templated: ${templated}`], [s.red.count > 10, "templated figures drawn"],
+              [await get([...CLIP, "HealthText", "text"]) === "62 / 120", "default again"]];
     }],
     ["Setup with distinct colours, then UpdateText", async () => {
       await widget("Setup", 10, 30, 100, RED, 10, 70, 100, GREEN);
@@ -205,6 +216,47 @@ try {
               [await get([...CLIP, "HealthText", "_xscale"]) === 200, "health _xscale"],
               [await get([...CLIP, "TargetText", "_yscale"]) === 50, "target _yscale"],
               [s.red.minX >= HX + 10 && s.red.minX <= HX + 10 + 16, `health left edge ${s.red.minX}`]];
+    }],
+    ["each placeholder, rounded up; the percentage never NaN or Infinity", async () => {
+      await widget("Setup", 10, 30, 100, RED, 10, 70, 100, GREEN);
+      await widget("SetHealthFormat", "${health}|${max}|${percent}");
+      const checks = [];
+      for (const [health, total, want] of [[0.3, 120, "1|120|1"], [0.3, 119.6, "1|120|1"], [61.5, 120, "62|120|52"],
+        [120, 120, "120|120|100"], [87, 120, "87|120|73"], [7, 100, "7|100|7"], [50, 0, "50|0|0"],
+        [50, -10, "50|-10|0"], [1e308, 1, "|1|0"]]) {
+        await widget("UpdateText", health, total, "Wolf");
+        const text = await get([...CLIP, "HealthText", "text"]);
+        checks.push([want.startsWith("|") ? text.endsWith(want) : text === want, `${health} of ${total}: ${text}`]);
+      }
+      return checks;
+    }],
+    ["literal text and tags as typed, a placeholder twice", async () => {
+      await widget("SetHealthFormat", "<b>HP</b> ${health} of ${health}");
+      await widget("UpdateText", 86.2, 120, "Wolf");
+      const s = await shot();
+      return [[await get([...CLIP, "HealthText", "text"]) === "<b>HP</b> 87 of 87", await get([...CLIP, "HealthText", "text"])],
+              [s.red.count > 20, "drawn"]];
+    }],
+    ["-1 after a template hides the figures; HideText and Setup keep the template", async () => {
+      await widget("SetHealthFormat", "${percent}%");
+      await widget("UpdateText", -1, 120, "Wolf");
+      const hidden = await shot();
+      const checks = [[hidden.red.count === 0, "no figures drawn"], [hidden.green.count > 10, "name drawn"],
+                      [await get([...CLIP, "HealthText", "_visible"]) === false, "figures hidden"]];
+      await widget("UpdateText", 60, 120, "Wolf");
+      checks.push([await get([...CLIP, "HealthText", "text"]) === "50%", "shown again through the template"]);
+      await widget("HideText");
+      await widget("Setup", 10, 30, 100, RED, 10, 70, 100, GREEN);
+      await widget("UpdateText", 30, 120, "Wolf");
+      const s = await shot();
+      checks.push([await get([...CLIP, "HealthText", "text"]) === "25%", "after HideText and Setup"],
+                  [s.red.count > 10, "drawn"]);
+      return checks;
+    }],
+    ["a number instead of text goes back to the default", async () => {
+      await widget("SetHealthFormat", 5);
+      await widget("UpdateText", 86.2, 120, "Wolf");
+      return [[await get([...CLIP, "HealthText", "text"]) === "87 / 120", await get([...CLIP, "HealthText", "text"])]];
     }],
   ];
 
