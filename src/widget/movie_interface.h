@@ -35,5 +35,9 @@ inline constexpr char kUpdateTextPath[] =
 inline constexpr std::uint32_t kUpdateTextArgCount = 3;
 inline constexpr char kHideTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.HideText";
 inline constexpr std::uint32_t kHideTextArgCount = 0;
+// SetHealthFormat: the health figures' template, "" for the widget's own text.
+inline constexpr char kSetHealthFormatPath[] =
+    "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.SetHealthFormat";
+inline constexpr std::uint32_t kSetHealthFormatArgCount = 1;
 
 }  // namespace actionscript

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "support/init_order.h"
 #include "support/log.h"
+#include "widget/health_text.h"
 #include "widget/menu_lookup.h"
 #include "widget/movie_interface.h"
 #include "widget/ui_value.h"
@@ -57,6 +58,7 @@ void SetUpWidget(const LiveSettings& live) noexcept {
   if (!game::MovieInvoke(movie, actionscript::kSetupPath, nullptr, values, actionscript::kSetupArgCount)) {
     ReportWidgetMissing();
   }
+  SendHealthTextAfterSetup(movie, live);
   widgetReady = true;  // the updates go on: they cost little and the log has said why nothing shows
   setupRevision = live.StyleRevision;
 }
@@ -122,6 +124,7 @@ bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept {
     // Styles read again: Setup once more (the stage stays at the setup
     // stage), then the update as usual.
     if (setupRevision != live.StyleRevision) SetUpWidget(live);
+    RefreshHealthText(live);
     UpdateWidget(*slot);
   }
   return found;

@@ -13,5 +13,7 @@ inline constexpr char kSetupPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.
 inline constexpr char kUpdateTextPath[] =
     "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.UpdateText";
 inline constexpr char kHideTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.HideText";
+inline constexpr char kSetHealthFormatPath[] =
+    "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.SetHealthFormat";
 
 }  // namespace golden
