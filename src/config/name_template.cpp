@@ -39,7 +39,9 @@ bool NextTextLine(std::string_view text, std::size_t& at, std::string_view& line
 // is neither blank nor a ';' comment, without its leading blanks and tabs.
 // Section headers are not looked for: a following one is taken as the line.
 bool FindTemplateLine(std::string_view text, std::string_view header, std::string_view& found) noexcept {
-  std::size_t at = 0;
+  // A file saved as "UTF-8 with BOM" begins with the mark; the profile reader
+  // skips it, so a header on the first line must count here too.
+  std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   std::string_view line;
   bool seen = false;
   while (!seen && NextTextLine(text, at, line)) seen = line == header;

@@ -50,7 +50,10 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   // byte-exact pass sees it.
   const std::string profileText = ProfileReaderText(fileBytes);
   const std::vector<TextLine> lines = SplitLines(profileText);
-  const std::vector<TextLine> rawLines = utf16 ? std::vector<TextLine>() : SplitLines(fileBytes);
+  // Both readers skip a UTF-8 byte-order mark at the very start.
+  const bool bomFile = !utf16 && fileBytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+  const std::vector<TextLine> rawLines =
+      utf16 ? std::vector<TextLine>() : SplitLines(fileBytes.substr(bomFile ? kUtf8Bom.size() : 0));
 
   for (const TextLine& l : rawLines) {
     if (walk.templateHeader == 0) {
@@ -67,13 +70,11 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   std::map<std::string, int> firstHeader;  // lower-cased section name -> its line
   std::string section;                     // lower-cased, "" before the first header
   bool skipping = false;                   // inside a second section of a name already seen, or an unknown one
-  const bool bomFile = !utf16 && fileBytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
 
   for (const TextLine& l : lines) {
     const std::string_view raw = l.number <= static_cast<int>(rawLines.size()) ? rawLines[l.number - 1].text : l.text;
     const std::string_view content = l.text;
     const std::string_view trimmed = Trim(content);
-    const bool bomLine = bomFile && l.number == 1;
     // A header as the profile reader sees it: '[' up to the last ']' of the line.
     const bool looksLikeHeader =
         !trimmed.empty() && trimmed.front() == '[' && trimmed.rfind(']') != std::string_view::npos;
@@ -82,12 +83,6 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
       hint(l.number, "this header comes first after [EnemyNameText] (" + LineName(walk.templateHeader) +
                          "), so the plug-in takes it as the name template and the bar shows it as text. "
                          "Write the template on a line between the two headers.");
-
-    if (bomLine && !(trimmed == kTemplateHeader))
-      hint(l.number,
-           "the file begins with a byte-order mark (saved as UTF-8 with BOM). The sections are "
-           "read all the same, but the template reader compares bytes and would not recognise "
-           "[EnemyNameText] on this line. Save the file as UTF-8 without BOM.");
 
     if (trimmed.empty() || trimmed.front() == ';') continue;
 
@@ -105,9 +100,7 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
       if (name == "enemynametext") {
         if (!utf16) {
           std::string why;
-          if (bomLine)
-            why = "the byte-order mark at the start of the file stands before it";
-          else if (raw != trimmed)
+          if (raw != trimmed)
             why = "it has blanks before or after it";
           else if (trimmed.size() != kTemplateHeader.size())
             why = "it has other text on its line or blanks inside the brackets";

@@ -50,7 +50,7 @@ TEST(ConfigHealthTemplate, ReadFromTheFilesBytes) {
       {"[EnemyHealthText]\n; only comments\n\n", std::nullopt, {}},
       {"[EnemyHealthText] \n${health}\n", std::nullopt, {}},
       {"[enemyhealthtext]\n${health}\n", std::nullopt, {}},
-      {"\xEF\xBB\xBF[EnemyHealthText]\n${health}\n", std::nullopt, {}},
+      {"\xEF\xBB\xBF[EnemyHealthText]\n${health}\n", "${health}", {}},  // the byte-order mark is skipped
       {"[EnemyHealthText]\nfirst\n[EnemyHealthText]\nsecond\n", "first", {}},
       {"[EnemyHealthText]\n${percent}%\n[EnemyNameText]\n${name}\n", "${percent}%", {"$2", ""}},
       {"[EnemyNameText]\n${name}\n[EnemyHealthText]\nHP ${health}", "HP ${health}", {"$2", ""}},

@@ -1,4 +1,5 @@
-// The name template: the tokenizer's state machine and the line reader.
+// The name template: the tokenizer's state machine and the line reader, at the
+// start (from the file) and at a reload (from the bytes read).
 #include "config/settings.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,9 @@ TEST(ConfigTemplate, ReadNameTemplateFromFiles) {
       {"[EnemyNameText];x\n${name}\n", {}},
       {"[enemynametext]\n${name}\n", {}},
       {" [EnemyNameText]\n${name}\n", {}},
-      {"\xEF\xBB\xBF[EnemyNameText]\n${name}\n", {}},
+      {"\xEF\xBB\xBF[EnemyNameText]\n${name}\n", {"$2", ""}},      // the byte-order mark of UTF-8 is skipped
+      {"\xEF\xBB\xBF\xEF\xBB\xBF[EnemyNameText]\n${name}\n", {}},  // once, at the very start only
+      {"[EnemyNameText]\n\xEF\xBB\xBF${name}\n", {"\xEF\xBB\xBF", "$2", ""}},
       {"[EnemyNameText]\n\n; only comments\n", {}},
       {"", {}},
   };
@@ -67,6 +70,9 @@ TEST(ConfigTemplate, ReadNameTemplateFromFiles) {
     NameTemplate tokens;
     ReadNameTemplate(path.string(), tokens);
     EXPECT_EQ(tokens, c.tokens) << ::testing::PrintToString(std::string(c.file));
+    // A reload reads the template from the bytes it has read: the same tokens.
+    EXPECT_EQ(SettingsFileTextOf(c.file).EnemyNameText, c.tokens)
+        << "reload: " << ::testing::PrintToString(std::string(c.file));
   }
   std::filesystem::remove(path);
 

@@ -141,7 +141,7 @@ TEST(WinConfig, TemplateFiles) {
       {"crlf", WithCrLf("[Main]\norrivane=true\n[EnemyNameText]\nLv.${level} ${name}\n"), {"Lv.", "$1", " ", "$2", ""}},
       {"after_comments", WithCrLf("[EnemyNameText]\n\n   \n; comment\n\t; indented\n\t${name}\nlater\n"), {"$2", ""}},
       {"header_blank", "[EnemyNameText] \n${name}\n", {}},
-      {"bom", "\xEF\xBB\xBF[EnemyNameText]\r\n${name}\r\n", {}},
+      {"bom", "\xEF\xBB\xBF[EnemyNameText]\r\n${name}\r\n", {"$2", ""}},
   };
   for (const auto& c : cases) {
     const std::string path = ExecutableFolder() + "template_" + c.name + ".ini";
