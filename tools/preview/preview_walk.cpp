@@ -1,5 +1,7 @@
 #include "preview_walk.h"
 
+#include <set>
+
 #include "config/settings.h"
 #include "preview_text.h"
 
@@ -70,6 +72,13 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   std::map<std::string, int> firstHeader;  // lower-cased section name -> its line
   std::string section;                     // lower-cased, "" before the first header
   bool skipping = false;                   // inside a second section of a name already seen, or an unknown one
+  std::set<std::string> headerNames;       // every section the file names, lower-cased
+  for (const TextLine& l : lines) {
+    const std::string_view trimmed = Trim(l.text);
+    const std::size_t close = trimmed.rfind(']');
+    if (!trimmed.empty() && trimmed.front() == '[' && close != std::string_view::npos && close > 0)
+      headerNames.insert(Lower(Trim(trimmed.substr(1, close - 1))));
+  }
 
   for (const TextLine& l : lines) {
     const std::string_view raw = l.number <= static_cast<int>(rawLines.size()) ? rawLines[l.number - 1].text : l.text;
@@ -110,10 +119,14 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
                                                                     LineName(walk.templateHeader) + " instead"
                                      : nameTextOn ? "The plug-in finds no name template: the bar will show no name"
                                                   : "The plug-in finds no name template";
-          hint(l.number,
-               "this is not the header [EnemyNameText] as the plug-in needs it, exactly so and alone "
-               "on its line: " +
-                   why + ". " + effect + ".");
+          const std::string text =
+              "this is not the header [EnemyNameText] as the plug-in needs it, exactly so and alone on its line: " +
+              why + ". " + effect;
+          // With an exact header elsewhere, this one would be a second.
+          if (walk.templateHeader != 0)
+            hint(l.number, text + ".");
+          else
+            hints.push_back({l.number, text + ". Write the line so:", std::string(kTemplateHeader)});
           walk.nearMissHeader = true;
         }
         section = name;
@@ -127,9 +140,17 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
         std::vector<std::string> names;
         for (const auto& [lower, kind] : KeyValueSections()) names.push_back(kind.spelt);
         names.push_back("EnemyNameText");
-        if (const auto nearest = Nearest(Trim(trimmed.substr(1, close - 1)), names))
+        if (const auto nearest = Nearest(Trim(trimmed.substr(1, close - 1)), names)) {
+          // A section the file names already would be a second one.
+          if (headerNames.count(Lower(*nearest)) == 0) {
+            hints.push_back(
+                {l.number, text + " Did you mean [" + *nearest + "]? Write the line so:", "[" + *nearest + "]"});
+            section = name;
+            skipping = true;
+            continue;
+          }
           text += " Did you mean [" + *nearest + "]?";
-        else
+        } else
           text +=
               " Its sections are [Main], [EnemyHealthNumbers], [CombatTarget], [LevelDifferenceColor] and "
               "[EnemyNameText].";

@@ -37,7 +37,7 @@ struct FileWalk {
   int templateLine = 0;
   std::string_view templateText;  // from its first non-blank byte, into the file's bytes
   // A header that is "[EnemyNameText]" in the profile reader's eyes but not
-  // the template reader's (letter case, blanks, a byte-order mark).
+  // the template reader's (letter case, blanks, other text on its line).
   bool nearMissHeader = false;
   // The entries each first key/value section delivers, in file order, by
   // lower-cased section name.
