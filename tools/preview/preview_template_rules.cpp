@@ -312,6 +312,31 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
     i = close;
   }
 
+  // A '$' that starts no placeholder is dropped, and an unclosed "${" with
+  // it; the placeholders of an unknown name have their own hint above.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '$') continue;
+    const bool brace = i + 1 < line.size() && line[i + 1] == '{';
+    if (brace && line.find('}', i + 2) != std::string_view::npos) {
+      i = line.find('}', i + 2);
+      continue;
+    }
+    NameTemplate tokens;
+    TokenizeTemplateLine(line, tokens);
+    std::string kept;
+    for (const std::string& token : tokens)
+      kept += token == kLevelPlaceholder   ? "${level}"
+              : token == kNamePlaceholder  ? "${name}"
+              : token == kColorPlaceholder ? "${color}"
+                                           : token;
+    hint(std::string(brace ? "the ${ at column " : "the $ at column ") + std::to_string(i + 1) +
+         (brace ? " has no } after it, so it" : "") +
+         " starts no placeholder, and the plug-in drops it: a $ reaches the game only as part of ${level}, "
+         "${name} or ${color}. The game gets " +
+         Shown(kept, 96) + ".");
+    break;
+  }
+
   // A comment after the template ends up on the bar.
   if (const std::size_t comment = TrailingComment(line); comment != std::string_view::npos)
     hint("the template line is used as written, comments included: the bar also shows \"" +
