@@ -41,12 +41,12 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRec
       noName(0, "the file has no line [EnemyNameText], exactly so and alone on its line, so no name template");
   }
 
-  // A line to paste is UTF-8 (a file saved as ANSI gets its letters as the
-  // player sees them) without control bytes (a stray carriage return inside
-  // a line is no part of what the player means to write).
+  // A line to paste is UTF-8 (none is offered where the line is not: its
+  // letters would be a guessed code page's) without control bytes (a stray
+  // carriage return inside a line is no part of what the player means to write).
   for (PreviewHint& h : hints) {
     std::size_t bad = 0;
-    if (!IsUtf8(h.fix, bad)) h.fix = ansi(h.fix);
+    if (!IsUtf8(h.fix, bad)) h.fix.clear();
     h.fix.erase(std::remove_if(h.fix.begin(), h.fix.end(),
                                [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F; }),
                 h.fix.end());

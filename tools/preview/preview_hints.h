@@ -20,12 +20,13 @@ struct PreviewHint {
   std::string fix = {};
 };
 
-// Text in the ANSI code page the file may have been saved in, as UTF-8.
+// Text in the system's ANSI code page, as UTF-8.
 using AnsiDecoder = std::string (*)(std::string_view);
 
 // `loaded`: the settings as the plug-in makes them of these bytes (at start
 // and, the switches aside, after a live reload: both apply the file to the
 // defaults). Its name text switch tells whether a missing template matters.
-// `ansi` reads text saved in the ANSI code page, to name its letters.
+// `ansi` reads text in the system's ANSI code page, to name a letter saved so;
+// nullptr where the code page is not known.
 std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRecord& loaded,
-                                   AnsiDecoder ansi = Windows1252ToUtf8);
+                                   AnsiDecoder ansi = nullptr);

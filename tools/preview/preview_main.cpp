@@ -333,7 +333,7 @@ int Run(const Options& options) {
   for (const CapturedLogLine& line : CapturedLog()) Print("%s\n", line.text.c_str());
   Print("----- end of log -----\n");
 
-  std::vector<PreviewHint> hints = found ? FindHints(text, Settings, AnsiToUtf8) : std::vector<PreviewHint>();
+  std::vector<PreviewHint> hints = found ? FindHints(text, Settings, SystemAnsiReader()) : std::vector<PreviewHint>();
   if (!found && Settings.Orrivane)
     hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
   if (!hints.empty()) {

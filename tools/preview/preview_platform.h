@@ -22,10 +22,11 @@ enum class FileRead { Ok, Missing, Unusable };
 // a device, a file that cannot be opened); `problem` says what.
 FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std::string& problem);
 
-// Text in the ANSI code page as UTF-8: the one Windows uses for files saved
-// as ANSI (Windows-1252 in the Linux build, as the plug-in's reader model
-// there has it).
-std::string AnsiToUtf8(std::string_view text);
+// Reads text in the system's ANSI code page (the one Windows uses for files
+// saved as ANSI) as UTF-8; nullptr in the Linux build, which cannot know the
+// code page a file was saved in.
+using AnsiReader = std::string (*)(std::string_view);
+AnsiReader SystemAnsiReader();
 
 // The arguments after the program's name, in UTF-8: on Windows from the
 // wide-character command line, so that any path comes through.

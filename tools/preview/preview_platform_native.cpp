@@ -89,6 +89,6 @@ void WriteOutput(std::string_view text) {
 
 void WriteErrorOutput(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
-std::string AnsiToUtf8(std::string_view text) { return Windows1252ToUtf8(text); }
+AnsiReader SystemAnsiReader() { return nullptr; }
 
 void WaitIfOwnConsole() {}

@@ -232,6 +232,8 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 void WriteOutput(std::string_view text) { Write(STD_OUTPUT_HANDLE, text); }
 void WriteErrorOutput(std::string_view text) { Write(STD_ERROR_HANDLE, text); }
 
+namespace {
+
 std::string AnsiToUtf8(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
@@ -241,6 +243,10 @@ std::string AnsiToUtf8(std::string_view text) {
   MultiByteToWideChar(CP_ACP, 0, text.data(), size, utf16.data(), wide);
   return Narrow(utf16);
 }
+
+}  // namespace
+
+AnsiReader SystemAnsiReader() { return AnsiToUtf8; }
 
 void WaitIfOwnConsole() {
   // Started from Explorer, the console window is the tool's alone and closes

@@ -266,7 +266,9 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
   std::size_t bad = 0;
   const bool utf8 = IsUtf8(line, bad);
   // Written as the player sees the line: a file saved as ANSI in its letters.
-  const std::string mended = utf8 ? MendedTemplate(line) : ansi(MendedTemplate(line));
+  // No line to paste is written through a code page: it would bake in the
+  // letters of a guessed one.
+  const std::string mended = utf8 ? MendedTemplate(line) : std::string();
   auto mend = [&](std::string text) { hints.push_back({number, std::move(text), mended}); };
 
   if (LooksLikeComment(line)) {
@@ -386,13 +388,22 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
   }
 
   if (!utf8) {
-    const std::string letter(FirstCharacter(ansi(line.substr(bad))));
-    hints.push_back({number,
-                     "the template holds the letter " + letter + " saved in the ANSI code page (the byte " +
-                         Shown(line.substr(bad, 1)) + " at column " + std::to_string(bad + 1) +
-                         "), not as UTF-8, which the HUD shows: the letter shows wrong or not at all. Save the "
-                         "file as UTF-8 without BOM (in Notepad: File, Save as, Encoding: UTF-8); saved so, "
-                         "the line reads:",
-                     mended});
+    // The bytes that are not UTF-8, up to the next character that is.
+    std::size_t end = bad + 1;
+    std::size_t next = 0;
+    while (end < line.size() && !IsUtf8(line.substr(end, 1), next) &&
+           !IsUtf8(line.substr(end, std::min<std::size_t>(4, line.size() - end)), next))
+      ++end;
+    std::string what = std::string(end - bad == 1 ? "the template holds the byte " : "the template holds the bytes ") +
+                       Shown(line.substr(bad, end - bad)) + " at column " + std::to_string(bad + 1) +
+                       (end - bad == 1 ? ", which is not UTF-8" : ", which are not UTF-8");
+    // Only the system's own code page is named: another one would read other letters.
+    if (ansi != nullptr)
+      what +=
+          " (in this system's ANSI code page the letter " + std::string(FirstCharacter(ansi(line.substr(bad)))) + ")";
+    hint(what +
+         ": the HUD reads UTF-8, so the letter shows wrong or not at all. Open the file in the editor it was "
+         "written with and save it as UTF-8 without BOM (in Notepad: File, Save as, Encoding: UTF-8), then "
+         "run the preview again.");
   }
 }

@@ -56,40 +56,6 @@ std::string Shown(std::string_view text, std::size_t limit) {
   return shown;
 }
 
-namespace {
-
-// Windows-1252's characters 0x80-0x9F; 0 where the code page has none.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string Windows1252ToUtf8(std::string_view text) {
-  std::string utf8;
-  for (char byte : text) {
-    const unsigned char c = static_cast<unsigned char>(byte);
-    char32_t code = c;
-    if (c >= 0x80 && c < 0xA0) code = kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80] : 0xFFFD;
-    AppendUtf8(utf8, code);
-  }
-  return utf8;
-}
-
 std::string_view FirstCharacter(std::string_view text) {
   if (text.empty()) return text;
   const unsigned char c = static_cast<unsigned char>(text[0]);

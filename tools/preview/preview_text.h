@@ -15,9 +15,6 @@ std::string Shown(std::string_view text, std::size_t limit = 48);
 // Whether the text is valid UTF-8; if not, `offset` is the first bad byte.
 bool IsUtf8(std::string_view text, std::size_t& offset);
 
-// Text in Windows-1252 as UTF-8; bytes the code page leaves undefined become
-// U+FFFD.
-std::string Windows1252ToUtf8(std::string_view text);
 // The first character of UTF-8 text (one byte if it is not UTF-8 there).
 std::string_view FirstCharacter(std::string_view text);
 
