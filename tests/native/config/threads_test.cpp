@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "config/settings.h"
 #include "config/settings_watch.h"
 #include "nametext/name_hooks.h"
@@ -55,7 +57,8 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   stubgame::Install();
   stubgame::SetHudMovie(true);
   widgetTaskInterface = &tasks;
-  const std::string path = ::testing::TempDir() + "orrivane_threads.ini";
+  // One file per process: other builds and checkouts run this test at the same time.
+  const std::string path = ::testing::TempDir() + "orrivane_threads." + std::to_string(::getpid()) + ".ini";
   const std::string beside = path + ".new";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << Version(0);
 
