@@ -8,16 +8,12 @@
 #include <atomic>
 #include <cstring>
 
-#if !defined(_I32_MIN)
-#define _I32_MIN (-2147483647 - 1)
-#endif
-#if !defined(_I32_MAX)
-#define _I32_MAX 2147483647
-#endif
-
 namespace {
 
 constexpr std::size_t kModuleNameSize = 260;
+
+// Fixed text: the slot-in-reach assertion's expression as its line quotes it.
+constexpr char kSlotInReach[] = "(trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX)";
 
 unsigned SiteOffset(ProcessCode& process, std::uint64_t address) noexcept {
   return static_cast<unsigned>(address - process.ImageBase());
@@ -214,7 +210,7 @@ bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, 
       slot = static_cast<std::uint8_t*>(m_base) + m_used;
       const std::int64_t trampolineDispl =
           static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(slot) - site.address - kCallSize);
-      ORRIVANE_ASSERT((trampolineDispl >= _I32_MIN) && (trampolineDispl <= _I32_MAX));
+      ORRIVANE_ASSERT_QUOTING(trampolineDispl >= INT32_MIN && trampolineDispl <= INT32_MAX, kSlotInReach);
 
       // The game's code is read-only: open the five bytes for the write, or
       // leave them alone.

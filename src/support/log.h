@@ -60,3 +60,6 @@ void LogMessage(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
 // The expression's text, as written in the source, is part of the line: a
 // test finds each assertion by that text, so keep each one on one line.
 #define ORRIVANE_ASSERT(expression) ((expression) ? (void)0 : AssertionFailed(__FILE__, __LINE__, #expression))
+// The same, quoting `text` in place of the expression: for a fixed line that
+// names the condition otherwise than the code spells it.
+#define ORRIVANE_ASSERT_QUOTING(expression, text) ((expression) ? (void)0 : AssertionFailed(__FILE__, __LINE__, text))

@@ -237,9 +237,16 @@ int SourceLineOf(const std::string& expression) {
   std::ifstream source(ORRIVANE_TRAMPOLINE_SOURCE);
   EXPECT_TRUE(source.is_open()) << ORRIVANE_TRAMPOLINE_SOURCE;
   int number = 0;
+  std::string constant;
   for (std::string l; std::getline(source, l);) {
     ++number;
     if (l.find("ORRIVANE_ASSERT(" + expression + ");") != std::string::npos) return number;
+    // An assertion whose line quotes a constant: `kName[] = "<expression>";`.
+    const std::size_t quoted = l.find("[] = \"" + expression + "\";");
+    if (quoted != std::string::npos) constant = l.substr(l.rfind(' ', quoted) + 1, quoted - l.rfind(' ', quoted) - 1);
+    if (!constant.empty() && l.find("ORRIVANE_ASSERT_QUOTING(") != std::string::npos &&
+        l.find(", " + constant + ");") != std::string::npos)
+      return number;
   }
   ADD_FAILURE() << "no assertion " << expression;
   return 0;
