@@ -41,13 +41,13 @@ GameActor* TypicalEnemy() { return stubgame::Enemy().AsActor(); }  // "Draugr Re
 
 void BM_NameHookPlain(benchmark::State& state) {
   GameActor* enemy = TypicalEnemy();
-  for (auto _ : state) benchmark::DoNotOptimize(NameHookPlain(enemy));
+  for (auto _ : state) benchmark::DoNotOptimize(NameHookPlain::thunk(enemy));
 }
 BENCHMARK(BM_NameHookPlain)->Unit(benchmark::kNanosecond);
 
 void BM_NameHookMarkup(benchmark::State& state) {
   GameActor* enemy = TypicalEnemy();
-  for (auto _ : state) benchmark::DoNotOptimize(NameHookMarkup(enemy));
+  for (auto _ : state) benchmark::DoNotOptimize(NameHookMarkup::thunk(enemy));
 }
 BENCHMARK(BM_NameHookMarkup)->Unit(benchmark::kNanosecond);
 

@@ -52,9 +52,9 @@ void UpdateBar() {
   GameActor* enemy = stubgame::Enemy().AsActor();
   RefHandle handle = stubgame::kEnemyHandle;
   GameRef* slot = nullptr;
-  TargetLookupHook(&handle, &slot);
-  benchmark::DoNotOptimize(NameHookPlain(enemy));
-  benchmark::DoNotOptimize(NameHookMarkup(enemy));
+  TargetLookupHook::thunk(&handle, &slot);
+  benchmark::DoNotOptimize(NameHookPlain::thunk(enemy));
+  benchmark::DoNotOptimize(NameHookMarkup::thunk(enemy));
 }
 
 void BM_BarUpdateSteady(benchmark::State& state) {

@@ -13,7 +13,7 @@ void BM_TargetLookupUpdate(benchmark::State& state) {
   GameRef* slot = nullptr;
   const std::uint64_t before = stubgame::MovieInvokeCount();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TargetLookupHook(&handle, &slot));
+    benchmark::DoNotOptimize(TargetLookupHook::thunk(&handle, &slot));
     benchmark::ClobberMemory();
   }
   if (stubgame::MovieInvokeCount() - before != static_cast<std::uint64_t>(state.iterations()) ||

@@ -38,8 +38,8 @@ namespace game {
 // Offsets from ModuleBase.
 namespace offset {
 // The hooked call sites, each a 5-byte call in the HUD's enemy-bar update,
-// which runs them in the order D, then A or B, then C (each has its row in
-// plugin/hook_sites.h):
+// which runs them in the order D, then A or B, then C (each is a hook of its
+// feature, game/hook.h):
 inline constexpr std::uintptr_t SiteD = 0x882564;  // D: looks the enemy up by its RefHandle
 inline constexpr std::uintptr_t SiteA = 0x88273B;  // A: fetches the enemy's name as plain text
 inline constexpr std::uintptr_t SiteB = 0x882781;  // B: fetches the enemy's name, markup allowed
@@ -142,15 +142,11 @@ inline RefHandle InvalidRefHandle() noexcept {
   return *reinterpret_cast<RefHandle*>(Address(offset::InvalidRefHandle));
 }
 
-// The game's lookup of a RefHandle. True: *slot holds the object, with one
-// reference added for the caller. ResolveRefHandleAt makes the same call
-// through `function`: what site D called before the plug-in, the game's own
-// lookup or another plug-in's hook in front of it.
-inline bool ResolveRefHandleAt(std::uintptr_t function, RefHandle* handle, GameRef** slot) noexcept {
-  return reinterpret_cast<bool (*)(RefHandle*, GameRef**)>(function)(handle, slot);
-}
+// The game's lookup of a RefHandle, also site D's callee. True: *slot holds
+// the object, with one reference added for the caller.
+using RefHandleLookup = bool(RefHandle* handle, GameRef** slot);
 inline bool ResolveRefHandle(RefHandle* handle, GameRef** slot) noexcept {
-  return ResolveRefHandleAt(Address(offset::ResolveRefHandle), handle, slot);
+  return reinterpret_cast<RefHandleLookup*>(Address(offset::ResolveRefHandle))(handle, slot);
 }
 
 // Gives back one reference taken by ResolveRefHandle.
@@ -249,26 +245,15 @@ inline void UIValueRelease(void* owner, UIValue* value, std::uint64_t payload) n
 // ---- the callee behind sites A and B ----------------------------------------
 
 // The game function sites A and B call: the enemy's name for the bar, as plain
-// text (A) or with markup allowed (B); never null, the text held by the game.
-// The plug-in never calls it, so its offset is not needed here: its
-// replacements, which compose the name instead, take its place and its shape.
+// text (A) or with markup allowed (B); never null, held by the game. The
+// hooks take its place and never call it, so it needs no offset here.
 using EnemyBarName = const char*(GameActor* enemy);
 
 // ---- the callee behind site C -----------------------------------------------
 
-// The game function site C calls: sets the enemy bar's name text, rendered as
-// html when `html` is true. The first three arguments are the site's own; the
-// plug-in never reads them and passes them on bit for bit. SiteCCalleeAt
-// makes the same call through `function`: what site C called before the
-// plug-in, the game's own callee or another plug-in's hook.
-inline std::uint64_t SiteCCalleeAt(std::uintptr_t function, std::uint64_t siteArg1, std::uint64_t siteArg2,
-                                   std::uint64_t siteArg3, bool html) noexcept {
-  using Fn = std::uint64_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, bool);
-  return reinterpret_cast<Fn>(function)(siteArg1, siteArg2, siteArg3, html);
-}
-inline std::uint64_t SiteCCallee(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3,
-                                 bool html) noexcept {
-  return SiteCCalleeAt(Address(offset::SiteCCallee), siteArg1, siteArg2, siteArg3, html);
-}
+// The game function site C calls (offset::SiteCCallee): sets the enemy bar's
+// name text, rendered as html when `html` is true. The first three arguments
+// are the site's own; the plug-in passes them on bit for bit.
+using EnemyBarText = std::uint64_t(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3, bool html);
 
 }  // namespace game

@@ -5,10 +5,8 @@ class BranchTrampoline;
 
 namespace nametext {
 
-// Redirects the name text's rows of kHookSites (plugin/hook_sites.h), in
-// their order, through `trampoline`'s next jump slots to NameHookPlain,
-// NameHookMarkup and NameHookHtmlFlag; with site C left as it is, site B's
-// text comes without its markup (markupRendered).
+// Redirects kNameTextSites, in their order, through `trampoline`'s next jump
+// slots; with site C unpatched, site B's text comes without its markup.
 void Install(BranchTrampoline& trampoline) noexcept;
 
 }  // namespace nametext

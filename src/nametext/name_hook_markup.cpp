@@ -7,7 +7,7 @@
 
 std::atomic<bool> markupRendered{true};
 
-const char* NameHookMarkup(GameActor* enemy) noexcept {
+const char* NameHookMarkup::thunk(GameActor* enemy) noexcept {
   ComposeEnemyName(enemy);
   if (!markupRendered.load(std::memory_order_relaxed)) StripMarkup();
   return composedName.c_str();

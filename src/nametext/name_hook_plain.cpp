@@ -4,7 +4,7 @@
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"
 
-const char* NameHookPlain(GameActor* enemy) noexcept {
+const char* NameHookPlain::thunk(GameActor* enemy) noexcept {
   ComposeEnemyName(enemy);
   StripMarkup();
   return composedName.c_str();

@@ -1,29 +1,48 @@
 #pragma once
-// The replacements for the calls of the HUD's enemy-bar code that fetch and
-// set the enemy's name (sites A, B and C).
+// The name text's hooks in the HUD's enemy-bar code: the fetch of the
+// enemy's name (sites A and B) and the call that sets the bar's text (C).
+// Each kName is fixed text: the log's lines about the site quote it.
+
+#include "game/game.h"
+#include "game/hook.h"
 
 #include <atomic>
 #include <cstdint>
 
-struct GameActor;
+// Site A: the name as plain text; the composed name without its tags.
+struct NameHookPlain {
+  static constexpr const char* kName = "enemy name (plain)";
+  static constexpr std::uintptr_t kOffset = game::offset::SiteA;
+  using Replaces = game::EnemyBarName;
+  static const char* thunk(GameActor* enemy) noexcept;
+};
 
-// Site A: the composed name with every markup tag removed.
-const char* NameHookPlain(GameActor* enemy) noexcept;
-// Site B: the composed name as it is, or without its tags while
-// markupRendered is false.
-const char* NameHookMarkup(GameActor* enemy) noexcept;
-// Site C: the call the site made before (htmlFlagCallee), its three arguments
-// passed on untouched and its html flag forced to true.
-std::uint64_t NameHookHtmlFlag(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3) noexcept;
+// Site B: the name with markup; the composed name whole, or without its tags
+// while markupRendered is false.
+struct NameHookMarkup {
+  static constexpr const char* kName = "enemy name (markup)";
+  static constexpr std::uintptr_t kOffset = game::offset::SiteB;
+  using Replaces = game::EnemyBarName;
+  static const char* thunk(GameActor* enemy) noexcept;
+};
 
-// What site C called before it was redirected: the game's SiteCCallee, or
-// another plug-in's hook that got there first. Set by nametext::Install
-// before the site is written; 0 (the game's own) until then.
-extern std::uintptr_t htmlFlagCallee;
+// Site C: the bar's text goes on to the call the site held, its first three
+// arguments untouched and its html flag forced on.
+struct NameHookHtmlFlag {
+  static constexpr const char* kName = "enemy name text (html flag)";
+  static constexpr std::uintptr_t kOffset = game::offset::SiteC;
+  static std::uint64_t thunk(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3,
+                             bool html) noexcept;
+  static inline game::Onward<game::EnemyBarText, game::offset::SiteCCallee> func;
+};
 
-// True while site C makes the bar render site B's text as html. Cleared by
-// nametext::Install before it patches the sites and set only when site C is
-// patched: without it the bar would show site B's tags as text. True until
-// then, as for a game that runs the hooks without the install (tests,
-// benchmarks).
+// The name text's sites in the order they take their jump slots.
+inline constexpr HookSite kNameTextSites[] = {SiteOf<NameHookPlain>(), SiteOf<NameHookMarkup>(),
+                                              SiteOf<NameHookHtmlFlag>()};
+static_assert(SitesAreDistinct(kNameTextSites));
+
+// True while site C makes the bar render site B's text as html; without it
+// the bar would show site B's tags as text. nametext::Install sets it from
+// site C's patch; true before then, for hooks run without the install
+// (tests, benchmarks).
 extern std::atomic<bool> markupRendered;

@@ -4,6 +4,7 @@
 // 32-bit displacement); each redirected site calls a 14-byte jump slot in it,
 // which jumps on to the plug-in's function through a full 64-bit address.
 
+#include <atomic>
 #include <cstdint>
 
 class ProcessCode;
@@ -13,10 +14,10 @@ struct CallSite {
   std::uintptr_t address;  // the call's first byte
   const char* name;        // what the call is for, as the log names it to the player
   // Where the replacement finds the call it goes on to: the target of the
-  // call the site held, written before the site is. Null: the replacement
-  // takes the call's place and goes on to nothing, and another plug-in's
+  // call the site held, stored (release) before the site is written. Null:
+  // the replacement takes the call's place, and another plug-in's
   // redirection found there is replaced.
-  std::uintptr_t* goesOnTo;
+  std::atomic<std::uintptr_t>* goesOnTo;
   // With goesOnTo: the game's own callee. A call found going elsewhere inside
   // the game's image means the offsets do not fit this executable.
   std::uintptr_t gameCallee;

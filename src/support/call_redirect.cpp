@@ -154,13 +154,13 @@ bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, 
   // are as they were.
   bool opened = false;
   std::uint32_t formerProtection = 0;
-  const std::uintptr_t handedBefore = site.goesOnTo != nullptr ? *site.goesOnTo : 0;
+  const std::uintptr_t handedBefore = site.goesOnTo != nullptr ? site.goesOnTo->load(std::memory_order_relaxed) : 0;
   std::uint8_t* slot = nullptr;
   std::uint8_t call[kCallSize] = {};
   const auto leave = [&]() noexcept {
     if (!opened) return false;
     std::memset(slot, kUnusedCodeByte, kJumpSlotSize);
-    if (site.goesOnTo != nullptr) *site.goesOnTo = handedBefore;
+    if (site.goesOnTo != nullptr) site.goesOnTo->store(handedBefore, std::memory_order_release);
     process.RestoreProtection(site.address, kCallSize, formerProtection);
     process.FlushInstructions(site.address, kCallSize);
     return false;
@@ -239,9 +239,9 @@ bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, 
     if (site.goesOnTo != nullptr) {
       if (!formerIsOurs) {
         if (redirector != 0) process.PinModuleAt(redirector);
-        *site.goesOnTo = former;
+        site.goesOnTo->store(former, std::memory_order_release);
       } else {
-        *site.goesOnTo = handedBefore;
+        site.goesOnTo->store(handedBefore, std::memory_order_release);
       }
     }
     std::atomic_thread_fence(std::memory_order_release);

@@ -3,18 +3,18 @@
 #include "widget/install.h"
 
 #include "game/game.h"
-#include "plugin/hook_sites.h"
+#include "game/hook.h"
 #include "support/branch_trampoline.h"
 #include "support/log.h"
+#include "widget/target_lookup_hook.h"
 #include "widget/widget_manager.h"
 
 void widget::Install(BranchTrampoline& trampoline, TaskInterface* tasks) noexcept {
   MenuRegistry* registry = game::GetMenuRegistry();
   if (registry == nullptr) return;
   widgetTaskInterface = tasks;
-  for (const HookSite& row : kHookSites) {
-    if (row.feature != Feature::HealthWidget) continue;
-    if (!trampoline.RedirectCall(CallSiteOf(row), row.replacement())) {
+  for (const HookSite& site : kWidgetSites) {
+    if (!RedirectSite(trampoline, site)) {
       // Without its site the widget would be loaded and never driven.
       // Fixed text.
       LogError("health widget off: its enemy lookup call could not be patched");

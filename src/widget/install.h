@@ -7,16 +7,12 @@ struct TaskInterface;
 
 namespace widget {
 
-// With the game's MenuRegistry in place: redirects the widget's row of
-// kHookSites (plugin/hook_sites.h), site D, through `trampoline`'s next jump
-// slot to TargetLookupHook and registers the widget loader for menu
-// open/close events; the loader queues its UI tasks on `tasks`. When site D
-// is left as it is (it holds no call, it calls elsewhere in the game's image,
-// or its page cannot be opened), the loader is not registered either and an
-// error line says so.
-// Without a registry it does nothing and logs nothing: with no menus there is
-// no HUD to load the widget into, while the name text (patched before) still
-// works; start-up has never reported it, and the tests hold it to that.
+// Redirects kWidgetSites through `trampoline`'s next jump slots and registers
+// the widget loader, which queues its UI tasks on `tasks`, for menu
+// open/close events. When site D cannot be patched, the loader is not
+// registered either and an error line says so. Without the game's
+// MenuRegistry there is no HUD to load the widget into: nothing is done and
+// nothing logged, while the name text (patched before) still works.
 void Install(BranchTrampoline& trampoline, TaskInterface* tasks) noexcept;
 
 }  // namespace widget

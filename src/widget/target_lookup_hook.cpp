@@ -14,7 +14,6 @@
 #include "widget/ui_value.h"
 #include "widget/widget_state.h"
 
-std::uintptr_t targetLookupCallee = 0;
 bool widgetReady = false;
 bool numbersShown = false;
 ORRIVANE_INIT_GLOBALS std::string combatTargetName;
@@ -112,9 +111,8 @@ void UpdateWidget(GameRef* ref) noexcept {
 }
 }  // namespace
 
-bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept {
-  const bool found = targetLookupCallee == 0 ? game::ResolveRefHandle(handle, slot)
-                                             : game::ResolveRefHandleAt(targetLookupCallee, handle, slot);
+bool TargetLookupHook::thunk(RefHandle* handle, GameRef** slot) noexcept {
+  const bool found = func(handle, slot);
   // The snapshot of this call: one load. The switches are the start's, in
   // Settings, which never changes after data ready.
   const LiveSettings& live = CurrentLiveSettings();

@@ -1,12 +1,21 @@
 #pragma once
-// The replacement for the enemy-bar code's lookup of the enemy by its handle
-// (site D), which drives the health widget on the way.
+// The health widget's hook in the HUD's enemy-bar code: the lookup of the
+// enemy by its handle (site D), which drives the widget on the way.
 
 #include "game/game.h"
+#include "game/hook.h"
 
-bool TargetLookupHook(RefHandle* handle, GameRef** slot) noexcept;
+#include <cstdint>
 
-// What site D called before it was redirected: the game's ResolveRefHandle,
-// or another plug-in's hook that got there first. Set by widget::Install
-// before the site is written; 0 (the game's own) until then.
-extern std::uintptr_t targetLookupCallee;
+// Site D: does the lookup through the call the site held, then sets the
+// widget up or sends it the enemy's figures.
+struct TargetLookupHook {
+  static constexpr const char* kName = "enemy lookup (health widget)";  // Fixed text: the log's lines quote it
+  static constexpr std::uintptr_t kOffset = game::offset::SiteD;
+  static bool thunk(RefHandle* handle, GameRef** slot) noexcept;
+  static inline game::Onward<game::RefHandleLookup, game::offset::ResolveRefHandle> func;
+};
+
+// The widget's sites in the order they take their jump slots.
+inline constexpr HookSite kWidgetSites[] = {SiteOf<TargetLookupHook>()};
+static_assert(SitesAreDistinct(kWidgetSites));

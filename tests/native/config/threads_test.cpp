@@ -80,15 +80,15 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   std::thread names([&] {
     GameActor* enemy = stubgame::Enemy().AsActor();
     while (!stop.load(std::memory_order_relaxed)) {
-      NameHookPlain(enemy);
-      if (whole.count(NameHookMarkup(enemy)) == 0) tornNames.fetch_add(1);
+      NameHookPlain::thunk(enemy);
+      if (whole.count(NameHookMarkup::thunk(enemy)) == 0) tornNames.fetch_add(1);
     }
   });
   std::thread widget([&] {
     RefHandle handle = stubgame::kEnemyHandle;
     while (!stop.load(std::memory_order_relaxed)) {
       GameRef* slot = nullptr;
-      TargetLookupHook(&handle, &slot);
+      TargetLookupHook::thunk(&handle, &slot);
     }
   });
   std::thread menus([&] {

@@ -22,9 +22,9 @@
 #include "widget/widget_state.h"
 
 // Nothing the game or the host calls may let an exception out.
-static_assert(noexcept(NameHookPlain(nullptr)) && noexcept(NameHookMarkup(nullptr)) && noexcept(NameHookHtmlFlag(0, 0,
-                                                                                                                 0)));
-static_assert(noexcept(TargetLookupHook(nullptr, nullptr)));
+static_assert(noexcept(NameHookPlain::thunk(nullptr)) && noexcept(NameHookMarkup::thunk(nullptr)) && noexcept(
+    NameHookHtmlFlag::thunk(0, 0, 0, false)));
+static_assert(noexcept(TargetLookupHook::thunk(nullptr, nullptr)));
 static_assert(noexcept(ComposeEnemyName(nullptr)) && noexcept(Settings.Load()) && noexcept(Settings.Dump()));
 static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) && noexcept(
     OnHostMessage(nullptr)) && noexcept(OnDataReady()));
@@ -52,37 +52,37 @@ class Hooks : public ::testing::Test {
 TEST_F(Hooks, NoHeapUseOnceAnEnemyHasBeenNamed) {
   GameActor* enemy = stubgame::Enemy().AsActor();
   StubRef& other = stubgame::Target();  // "Lydia", shorter
-  NameHookMarkup(enemy);                // the first call for this enemy may grow the buffer
+  NameHookMarkup::thunk(enemy);         // the first call for this enemy may grow the buffer
   const std::uint64_t before = HeapAllocations();
   for (int i = 0; i < 1000; ++i) {
-    NameHookPlain(enemy);
-    NameHookMarkup(enemy);
-    NameHookPlain(other.AsActor());
+    NameHookPlain::thunk(enemy);
+    NameHookMarkup::thunk(enemy);
+    NameHookPlain::thunk(other.AsActor());
   }
   EXPECT_EQ(HeapAllocations() - before, 0u);
-  EXPECT_STREQ(NameHookPlain(enemy), "Draugr Restless Lord Lv.27");
+  EXPECT_STREQ(NameHookPlain::thunk(enemy), "Draugr Restless Lord Lv.27");
 
   // The count is real: a name longer than any before grows the buffer once.
   StubRef& longer = stubgame::Object();
   longer.isActor = true;
   longer.name.assign(4000, 'n');
   const std::uint64_t beforeLonger = HeapAllocations();
-  NameHookPlain(longer.AsActor());
+  NameHookPlain::thunk(longer.AsActor());
   EXPECT_GT(HeapAllocations() - beforeLonger, 0u);
   longer.isActor = false;
-  EXPECT_STREQ(NameHookMarkup(enemy), "<font color='#FFFFFF'>Draugr Restless Lord Lv.27</font>");
+  EXPECT_STREQ(NameHookMarkup::thunk(enemy), "<font color='#FFFFFF'>Draugr Restless Lord Lv.27</font>");
 }
 
 TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
   widgetReady = true;
   RefHandle handle = stubgame::kEnemyHandle;
   GameRef* slot = nullptr;
-  ASSERT_TRUE(TargetLookupHook(&handle, &slot));  // the first call may grow combatTargetName
+  ASSERT_TRUE(TargetLookupHook::thunk(&handle, &slot));  // the first call may grow combatTargetName
   const std::uint64_t invokes = stubgame::MovieInvokeCount();
   const std::uint64_t before = HeapAllocations();
   for (int i = 0; i < 1000; ++i) {
     slot = nullptr;
-    EXPECT_TRUE(TargetLookupHook(&handle, &slot));
+    EXPECT_TRUE(TargetLookupHook::thunk(&handle, &slot));
     EXPECT_EQ(slot, stubgame::Enemy().AsRef());
   }
   EXPECT_EQ(HeapAllocations() - before, 0u);
@@ -105,23 +105,23 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   GameActor* enemy = stubgame::Enemy().AsActor();
   RefHandle handle = stubgame::kEnemyHandle;
   GameRef* slot = nullptr;
-  NameHookPlain(enemy);
-  TargetLookupHook(&handle, &slot);
+  NameHookPlain::thunk(enemy);
+  TargetLookupHook::thunk(&handle, &slot);
   SetLogEcho(false);
   std::uint64_t inHooks = 0;
   for (int i = 0; i < 1000; ++i) {
     if (i % 10 == 0) LookAtSettingsFile();
     if (i == 500) std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\nFoe: ${name}\n";
     const std::uint64_t before = HeapAllocations();
-    NameHookPlain(enemy);
-    NameHookMarkup(enemy);
+    NameHookPlain::thunk(enemy);
+    NameHookMarkup::thunk(enemy);
     slot = nullptr;
-    TargetLookupHook(&handle, &slot);
+    TargetLookupHook::thunk(&handle, &slot);
     inHooks += HeapAllocations() - before;
   }
   SetLogEcho(true);
   EXPECT_EQ(inHooks, 0u);
-  EXPECT_STREQ(NameHookMarkup(enemy), "Foe: Draugr Restless Lord");
+  EXPECT_STREQ(NameHookMarkup::thunk(enemy), "Foe: Draugr Restless Lord");
 
   std::remove(path.c_str());
   WatchSettingsFile();  // gone for good: later looks find nothing new
@@ -165,8 +165,8 @@ TEST_F(Hooks, HundredThousandCharacterNameAndTemplate) {
 
   std::string plain, marked;
   OnSmallStack([&] {
-    plain = NameHookPlain(giant.AsActor());
-    marked = NameHookMarkup(giant.AsActor());
+    plain = NameHookPlain::thunk(giant.AsActor());
+    marked = NameHookMarkup::thunk(giant.AsActor());
   });
   EXPECT_EQ(plain, plainName + "7");
   EXPECT_EQ(marked, "<font face='" + quoted + "'>" + name + "</font>7");

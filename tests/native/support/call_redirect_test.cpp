@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -174,10 +175,10 @@ class CallRedirect : public ::testing::Test {
 TEST_F(CallRedirect, TheGameOwnCallIsReplacedAndHandedBack) {
   const std::uint64_t gameCallee = kImageBase + 0xECCCF0;
   Hold(CallTo(kSite, gameCallee));
-  std::uintptr_t displaced = 0;
+  std::atomic<std::uintptr_t> displaced{0};
   ASSERT_TRUE(block.RedirectCall(process, {kSite, "enemy name (plain)", &displaced, gameCallee}, kTarget));
 
-  EXPECT_EQ(displaced, gameCallee);
+  EXPECT_EQ(displaced.load(), gameCallee);
   EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
   EXPECT_EQ(Bytes(Address(blockMemory), 14), Slot(kTarget));
   EXPECT_EQ(block.m_used, 14u);
@@ -228,7 +229,7 @@ TEST_F(CallRedirect, EveryStoreLeavesACallAThreadCanRun) {
     process.calls.clear();
     process.fetched.clear();
     process.watched = site;
-    std::uintptr_t displaced = 0;
+    std::atomic<std::uintptr_t> displaced{0};
     ASSERT_TRUE(block.RedirectCall(process, {site, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget));
     const std::vector<std::uint8_t> after = CallTo(site, Address(blockMemory));
     ASSERT_NE(before[4], after[4]) << "the displacement's every byte changes";
@@ -254,7 +255,7 @@ TEST_F(CallRedirect, ANeighbourChangedDuringTheStoreIsKept) {
   const std::uint64_t site = kSite + 1;
   std::memcpy(reinterpret_cast<void*>(site), CallTo(site, gameCallee).data(), 5);
   process.interfere = [](std::uint64_t* word) { reinterpret_cast<std::uint8_t*>(word)[7] = 0xC3; };
-  std::uintptr_t displaced = 0;
+  std::atomic<std::uintptr_t> displaced{0};
   ASSERT_TRUE(block.RedirectCall(process, {site, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget));
   EXPECT_EQ(Bytes(site, 5), CallTo(site, Address(blockMemory)));
   EXPECT_EQ(Bytes(kSite, 1), std::vector<std::uint8_t>{0x90});
@@ -307,7 +308,7 @@ TEST_F(CallRedirect, ASiteRewrittenBeforeTheStoreIsDecodedAgain) {
         process.secondWriterAt = strike == 1 ? 1 : strike - 1;
         process.secondWriterAtStores = strike == 1;
         process.watched = site;
-        std::uintptr_t displaced = 0;
+        std::atomic<std::uintptr_t> displaced{0};
         const bool patched =
             block.RedirectCall(process, {site, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget);
         ASSERT_GE(strike == 1 ? process.exchanges : process.synchronizations + 1, strike)
@@ -320,7 +321,7 @@ TEST_F(CallRedirect, ASiteRewrittenBeforeTheStoreIsDecodedAgain) {
         if (writer == kCallIntoAModule) {
           EXPECT_TRUE(patched);
           EXPECT_EQ(Bytes(site, 5), ours);
-          EXPECT_EQ(displaced, gameCallee + 0x10000000) << "goes on to the new call, not the one it replaced";
+          EXPECT_EQ(displaced.load(), gameCallee + 0x10000000) << "goes on to the new call, not the one it replaced";
           EXPECT_EQ(Log(),
                     std::vector<std::string>{line + " was already redirected by Neighbour.dll: calls go on to it"});
           EXPECT_EQ(block.m_used, 14u);
@@ -331,7 +332,7 @@ TEST_F(CallRedirect, ASiteRewrittenBeforeTheStoreIsDecodedAgain) {
                         theirs[3], theirs[4]);
           EXPECT_FALSE(patched);
           EXPECT_EQ(Bytes(site, theirs.size()), theirs) << "the other plug-in's bytes, whole";
-          EXPECT_EQ(displaced, 0u);
+          EXPECT_EQ(displaced.load(), 0u);
           EXPECT_EQ(Log(), std::vector<std::string>{line + held + ", not a call: left as it is"});
           EXPECT_EQ(block.m_used, 0u) << "no slot taken";
           EXPECT_EQ(Bytes(Address(blockMemory), 14), std::vector<std::uint8_t>(14, 0xCC));
@@ -399,10 +400,10 @@ TEST_F(CallRedirect, APageThatWillNotOpenIsLeftAsItIs) {
   const std::vector<std::uint8_t> held = CallTo(kSite, gameCallee);
   Hold(held);
   process.refuseWrite = true;
-  std::uintptr_t displaced = 0;
+  std::atomic<std::uintptr_t> displaced{0};
   EXPECT_FALSE(block.RedirectCall(process, {kSite, "enemy lookup (health widget)", &displaced, gameCallee}, kTarget));
   EXPECT_EQ(Bytes(kSite, 5), held);
-  EXPECT_EQ(displaced, 0u);
+  EXPECT_EQ(displaced.load(), 0u);
   EXPECT_EQ(block.m_used, 0u);
   EXPECT_EQ(Bytes(Address(blockMemory), 14), std::vector<std::uint8_t>(14, 0xCC));
   ASSERT_EQ(process.calls.size(), 1u) << "no restore of a protection never changed, no flush";
@@ -441,16 +442,16 @@ TEST_F(CallRedirect, ACallElsewhereInTheImageIsLeftWhereTheCallGoesOn) {
     process.calls.clear();
     const std::vector<std::uint8_t> held = CallTo(kSite, c.target);
     Hold(held);
-    std::uintptr_t displaced = 0;
+    std::atomic<std::uintptr_t> displaced{0};
     const CallSite site{kSite, "enemy lookup (health widget)", c.goesOn ? &displaced : nullptr, gameCallee};
     EXPECT_EQ(block.RedirectCall(process, site, kTarget), c.patched);
     EXPECT_EQ(Log(), c.log);
     if (c.patched) {
       EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
-      EXPECT_EQ(displaced, c.goesOn ? c.target : 0u);
+      EXPECT_EQ(displaced.load(), c.goesOn ? c.target : 0u);
     } else {
       EXPECT_EQ(Bytes(kSite, 5), held);
-      EXPECT_EQ(displaced, 0u);
+      EXPECT_EQ(displaced.load(), 0u);
       EXPECT_EQ(block.m_used, 0u) << "no slot taken";
       EXPECT_TRUE(process.calls.empty()) << "the page is never opened";
     }
@@ -506,12 +507,12 @@ TEST_F(CallRedirect, ACallIntoAnotherModuleIsNamedHandedBackAndKeptLoaded) {
     process.modules = {{other, "Neighbour.dll"}};
     process.readable = {{otherBlock, Slot(other + 0x40)}};
     Hold(CallTo(kSite, c.target));
-    std::uintptr_t displaced = 0;
+    std::atomic<std::uintptr_t> displaced{0};
     const CallSite callSite{kSite, "enemy lookup (health widget)", c.forwards ? &displaced : nullptr,
                             kImageBase + 0x1328A0};
     EXPECT_TRUE(block.RedirectCall(process, callSite, kTarget));
     if (c.forwards) {
-      EXPECT_EQ(displaced, c.target) << "the call goes on to what the site called, not past it";
+      EXPECT_EQ(displaced.load(), c.target) << "the call goes on to what the site called, not past it";
     }
     EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
     EXPECT_EQ(Log(), std::vector<std::string>{c.line});
@@ -534,13 +535,13 @@ TEST_F(CallRedirect, ACallIntoAnotherModuleIsNamedHandedBackAndKeptLoaded) {
 TEST_F(CallRedirect, ASiteRedirectedBeforeThroughThisBlockKeepsWhatTheGameCalled) {
   const std::uint64_t gameCallee = kImageBase + 0x1328A0;
   Hold(CallTo(kSite, gameCallee));
-  std::uintptr_t displaced = 0;
+  std::atomic<std::uintptr_t> displaced{0};
   const CallSite site{kSite, "enemy lookup (health widget)", &displaced, gameCallee};
   ASSERT_TRUE(block.RedirectCall(process, site, kTarget));
-  ASSERT_EQ(displaced, gameCallee);
+  ASSERT_EQ(displaced.load(), gameCallee);
   // Start-up runs a second time: the site now calls this block's first slot.
   EXPECT_TRUE(block.RedirectCall(process, site, kTarget));
-  EXPECT_EQ(displaced, gameCallee) << "never the plug-in's own slot: the hook would call itself";
+  EXPECT_EQ(displaced.load(), gameCallee) << "never the plug-in's own slot: the hook would call itself";
   EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory) + 14));
   EXPECT_TRUE(Log().empty());
 }

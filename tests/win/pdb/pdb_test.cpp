@@ -204,14 +204,14 @@ TEST_F(ShippedPdb, NamesTheHookAndItsSourceLines) {
   auto* symbol = reinterpret_cast<SYMBOL_INFO*>(storage);
   symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
   symbol->MaxNameLen = MAX_SYM_NAME;
-  ASSERT_TRUE(SymFromName(process, "NameHookPlain", symbol)) << "SymFromName: error " << GetLastError();
+  ASSERT_TRUE(SymFromName(process, "NameHookPlain::thunk", symbol)) << "SymFromName: error " << GetLastError();
   const DWORD64 start = symbol->Address;
   const ULONG size = symbol->Size;
   ASSERT_GT(start, base);
   ASSERT_GT(size, 0u);
 
   const std::string source = ReadFile(ORRIVANE_HOOK_SOURCE);
-  const SourceSpan span = DefinitionOf(source, "const char* NameHookPlain(");
+  const SourceSpan span = DefinitionOf(source, "const char* NameHookPlain::thunk(");
   ASSERT_NE(span.last, 0u) << "no definition of NameHookPlain in " ORRIVANE_HOOK_SOURCE;
 
   // Every byte of the hook, as a crash inside it would show it.
@@ -222,7 +222,7 @@ TEST_F(ShippedPdb, NamesTheHookAndItsSourceLines) {
     symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
     symbol->MaxNameLen = MAX_SYM_NAME;
     ASSERT_TRUE(SymFromAddr(process, address, &displacement, symbol)) << "SymFromAddr: error " << GetLastError();
-    EXPECT_STREQ(symbol->Name, "NameHookPlain");
+    EXPECT_STREQ(symbol->Name, "NameHookPlain::thunk");
     EXPECT_EQ(displacement, address - start);
 
     IMAGEHLP_LINE64 line = {};

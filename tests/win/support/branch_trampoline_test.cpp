@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -122,10 +123,10 @@ TEST(BranchTrampoline, RedirectsFourSitesThroughBlocksBelowTheImage) {
   const DWORD before = Query(Site(0)).Protect;
   ASSERT_EQ(before, static_cast<DWORD>(PAGE_EXECUTE_READ));
   for (int i = 0; i < kSites; ++i) {
-    std::uintptr_t displaced = 0;
+    std::atomic<std::uintptr_t> displaced{0};
     EXPECT_TRUE(branchTrampoline.RedirectCall({Site(i), "test call", &displaced, Address(OriginalCallee)},
                                               Address(kTargets[i])));
-    EXPECT_EQ(displaced, Address(OriginalCallee)) << "the call it displaced";
+    EXPECT_EQ(displaced.load(), Address(OriginalCallee)) << "the call it displaced";
     EXPECT_EQ(branchTrampoline.m_used, kSlot * (i + 1));
     EXPECT_EQ(Query(Site(i)).Protect, before) << "protection restored";
   }
@@ -344,11 +345,11 @@ TEST(TrampolineChild, DISABLED_PageWillNotOpen) {
   }
   ASSERT_NE(nearby, nullptr);
   BranchTrampoline block{nearby, 0x10000, 0};
-  std::uintptr_t displaced = 0;
+  std::atomic<std::uintptr_t> displaced{0};
   EXPECT_FALSE(block.RedirectCall({Address(code) + 4, "test call", &displaced, 0}, Address(kTargets[0])));
   EXPECT_EQ(Bytes(Address(code), 14), std::vector<std::uint8_t>(routine, routine + 14));
   EXPECT_EQ(block.m_used, 0u);
-  EXPECT_EQ(displaced, 0u);
+  EXPECT_EQ(displaced.load(), 0u);
   EXPECT_EQ(reinterpret_cast<Routine>(code)(), 100);
   if (!::testing::Test::HasFailure()) Say("site left as it was");
   VirtualFree(nearby, 0, MEM_RELEASE);
