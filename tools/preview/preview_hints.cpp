@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "preview_health.h"
 #include "preview_rules.h"
 #include "preview_walk.h"
 
@@ -40,6 +41,8 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRec
     else if (!walk.nearMissHeader)
       noName(0, "the file has no line [EnemyNameText], exactly so and alone on its line, so no name template");
   }
+
+  if (!utf16) HealthTemplateHints(fileBytes, hints);
 
   // A line to paste is UTF-8 (none is offered where the line is not: its
   // letters would be a guessed code page's) without control bytes (a stray

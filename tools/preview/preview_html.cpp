@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "preview_colour.h"
+#include "preview_health.h"
 #include "preview_text.h"
 
 namespace {
@@ -188,6 +189,28 @@ std::string WidgetText(const WidgetStyle& style, const std::string& text) {
          std::to_string(scale) + ")\">" + Escape(text) + "</div>";
 }
 
+// The health figures' template at a few healths, one bar each, side by side.
+std::string HealthBlock(const SettingsRecord& settings) {
+  WidgetStyle style = settings.EnemyHealthNumbers;
+  std::string block = "<div class=\"enemy health\">";
+  for (std::size_t i = 0; i < kHealthSamples.size(); ++i) {
+    const HealthSample& sample = kHealthSamples[i];
+    const int left = kHealthColumnLeft + static_cast<int>(i) * kHealthColumnWidth;
+    char fill[16];
+    std::snprintf(fill, sizeof fill, "%.2f%%", sample.health * 100 / sample.total);
+    block += "<div class=\"bar\" style=\"left:" + std::to_string(left) +
+             "px;width:" + std::to_string(kHealthColumnWidth - 40) + "px\"><div class=\"fill\" style=\"width:" + fill +
+             "\"></div></div>";
+    style.OffsetX = 0;
+    block += "<div class=\"clip\" style=\"left:" + std::to_string(left) + "px\">" +
+             WidgetText(style, HealthFigures(settings.EnemyHealthText, sample.health, sample.total)) + "</div>";
+  }
+  block += "<div class=\"caption\">The health figures, from [EnemyHealthText]: ";
+  for (std::size_t i = 0; i < kHealthSamples.size(); ++i)
+    block += std::string(i == 0 ? "" : ", ") + kHealthSamples[i].label;
+  return block + "</div></div>\n";
+}
+
 }  // namespace
 
 std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLevel, const SettingsRecord& settings) {
@@ -220,12 +243,14 @@ std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLev
     page += "<div class=\"enemy\">";
     page += "<div class=\"name\">" + (settings.Orrivane ? HudMarkupToHtml(bar.markup) : Escape(bar.name)) + "</div>";
     page += "<div class=\"bar\"><div class=\"fill\"></div></div><div class=\"clip\">";
-    if (settings.DisplayEnemyHealthNumbers) page += WidgetText(settings.EnemyHealthNumbers, "87 / 120");
+    if (settings.DisplayEnemyHealthNumbers)
+      page += WidgetText(settings.EnemyHealthNumbers, HealthFigures(settings.EnemyHealthText, 87, 120));
     if (settings.DisplayCombatTarget) page += WidgetText(settings.CombatTarget, "Lydia");
     page += "</div><div class=\"caption\">" + Escape(bar.name) + ", level " + std::to_string(bar.level) +
             " (difference " + (bar.difference >= 0 ? "+" : "") + std::to_string(bar.difference) +
             "), colour: " + Escape(bar.band) + "</div></div>\n";
   }
+  if (settings.EnemyHealthText && settings.DisplayEnemyHealthNumbers) page += HealthBlock(settings);
   page += "</body></html>\n";
   return page;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A page that shows the enemy health bar as the HUD draws it, one bar per
-// enemy: the name text with its markup, the health figures of the widget.
+// enemy: the name text with its markup, the health figures of the widget
+// (and, with a health figures' template, the figures at a few healths).
 // Everything from the settings file or an enemy's name is escaped; the page
 // builds the few tags the HUD's text renderer knows itself and runs no script.
 
@@ -40,3 +41,8 @@ constexpr int kTitleHeight = 56;
 constexpr int kBlockHeight = 190;
 constexpr int kNameTop = 14;
 constexpr int kNameHeight = 36;
+// With a health figures' template, one more block of that height ends the
+// page: the figures at full health, 87 of 120 and 0.3 of 120, in columns of
+// kHealthColumnWidth pixels from kHealthColumnLeft, each below its own bar.
+constexpr int kHealthColumnLeft = 16;
+constexpr int kHealthColumnWidth = 248;

@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
+#include "preview_health.h"
 #include "preview_hints.h"
 #include "preview_html.h"
 #include "preview_platform.h"
@@ -240,6 +241,18 @@ void PrintBar(const PreviewBar& bar) {
   Print("    bar text as shown:     \"%s\"\n", Shown(bar.shown, kBarTextLimit).c_str());
 }
 
+// The figures of the health figures' template at a few healths.
+void PrintHealthFigures() {
+  Print("\nThe health figures beside the bar, from [EnemyHealthText]:\n");
+  if (!Settings.DisplayEnemyHealthNumbers) {
+    Print("  The health figures are off ([Main] DisplayEnemyHealthNumbers is not true): none are shown.\n");
+    return;
+  }
+  for (const HealthSample& sample : kHealthSamples)
+    Print("  %-24s \"%s\"\n", (std::string(sample.label) + ":").c_str(),
+          Shown(HealthFigures(Settings.EnemyHealthText, sample.health, sample.total), kBarTextLimit).c_str());
+}
+
 // The enemies of the default table: the first level of every colour band and
 // the level just below it, and the player's own level; none below level 1.
 std::vector<PreviewEnemyRow> DefaultEnemies(std::uint16_t playerLevel) {
@@ -354,6 +367,7 @@ int Run(const Options& options) {
   else if (Settings.EnemyNameText.empty())
     Print("  No name template after [EnemyNameText]: the bar shows an empty name.\n");
   for (const PreviewBar& bar : bars) PrintBar(bar);
+  if (Settings.EnemyHealthText) PrintHealthFigures();
 
   if (!options.htmlPath.empty()) {
     std::string problem;

@@ -106,6 +106,11 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
         skipping = true;
         continue;
       }
+      if (name == "enemyhealthtext") {  // the health figures' template, read byte for byte as the name's
+        section = name;
+        skipping = true;
+        continue;
+      }
       if (name == "enemynametext") {
         if (!utf16) {
           std::string why;

@@ -1,21 +1,25 @@
 // The preview's bar page in headless Chromium: each enemy's name is drawn in
 // its band's colour, the health figures in the widget's colour at its offset,
 // and markup from the file or a name that the HUD does not know stays text:
-// no script of the file runs and no tag of its own reaches the page.
-// Usage: node html_page_test.mjs PREVIEW SETTINGS_FILE WORK_DIR
+// no script of the file runs and no tag of its own reaches the page. With the
+// figures a health figures' template gives at full health, 87 of 120 and 0.3
+// of 120, also the block of those figures after the bars, and the 87 of 120
+// figures in every bar.
+// Usage: node html_page_test.mjs PREVIEW SETTINGS_FILE WORK_DIR [FULL 87_OF_120 0.3_OF_120]
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
-const [preview, settings, work] = process.argv.slice(2);
+const [preview, settings, work, ...healthFigures] = process.argv.slice(2);
 mkdirSync(work, { recursive: true });
 const page = join(work, 'bars.html');
 const shot = join(work, 'bars.png');
 
 // The page's layout (preview_html.h).
 const kWidth = 760, kTitle = 56, kBlock = 190, kNameTop = 14, kNameHeight = 36, kClipLeft = 180;
+const kHealthColumnLeft = 16, kHealthColumnWidth = 248;
 
 const hostile = `<img src=x onerror="document.title='ran'">`;
 const enemies = [
@@ -103,7 +107,8 @@ function count(image, colour, x0, x1, y0, y1) {
   return n;
 }
 
-chromium([`--window-size=${kWidth},${kTitle + kBlock * enemies.length}`, `--screenshot=${shot}`]);
+const blocks = enemies.length + (healthFigures.length ? 1 : 0);
+chromium([`--window-size=${kWidth},${kTitle + kBlock * blocks}`, `--screenshot=${shot}`]);
 const image = decodePng(shot);
 const bands = [...new Set(enemies.map((e) => e.colour.join()))].map((s) => s.split(',').map(Number));
 enemies.forEach((e, i) => {
@@ -119,8 +124,23 @@ enemies.forEach((e, i) => {
   check(figures >= 20, `${e.name}: ${figures} pixels of the health figures at their offset`);
 });
 
+// The health figures' block: each column's figures drawn in the widget's colour.
+if (healthFigures.length) {
+  const top = kTitle + enemies.length * kBlock;
+  healthFigures.forEach((figures, i) => {
+    const left = kHealthColumnLeft + i * kHealthColumnWidth;
+    const drawn = count(image, widget, left, left + kHealthColumnWidth, top, top + kBlock - 40);
+    check(drawn >= 20, `health figures "${figures}": ${drawn} pixels of the widget's colour in their column`);
+  });
+}
+
 // The page after Chromium ran it: the file's and the name's markup as text.
 const dom = chromium(['--dump-dom']);
+healthFigures.forEach((figures, i) => {
+  const times = dom.split(`>${figures}</div>`).length - 1;
+  const want = i === 1 ? enemies.length + 1 : 1;  // 87 of 120 is also every bar's
+  check(times === want, `health figures "${figures}" on the page ${times} times, not ${want}`);
+});
 check(!/<script/i.test(dom), 'a script element in the page');
 check(!/<img/i.test(dom), 'an img element from an enemy name in the page');
 check(!/<title>ran<\/title>/.test(dom), 'a script of the file ran');

@@ -1,0 +1,119 @@
+// The health figures' template in the preview: the figures as the widget movie
+// draws them, and the hints about the line after [EnemyHealthText].
+#include "preview_health.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "preview_text.h"
+
+namespace {
+
+// A figure as ActionScript writes a number: whole numbers without a point.
+std::string Figure(double value) {
+  if (value == 0) value = 0;  // no "-0"
+  char text[32];
+  if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::floor(value))
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& figure) {
+  for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos; at += figure.size())
+    text.replace(at, placeholder.size(), figure);
+}
+
+// The line after the exact "[EnemyHealthText]" header that the plug-in takes
+// as the template, from its first non-blank byte, with its number; 0 if none.
+int TemplateLine(std::string_view bytes, std::string_view& found) {
+  bool header = false;
+  int number = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!header) {
+      header = line == "[EnemyHealthText]";
+      continue;
+    }
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == ';') continue;
+    found = line.substr(first);
+    return number;
+  }
+  return 0;
+}
+
+std::string UnknownPlaceholderHint(std::string_view name) {
+  const std::string written = "${" + std::string(name) + "}";
+  if (name == "level" || name == "name" || name == "color")
+    return written + " belongs to the name template of [EnemyNameText]; the health figures drop it. Theirs are " +
+           "${health}, ${max} and ${percent}.";
+  const std::vector<std::string> known = {"health", "max", "percent"};
+  std::string text = written + " is no placeholder of the health figures: it is dropped and shows nothing.";
+  if (const auto nearest = Nearest(name, known))
+    text += " Did you mean ${" + *nearest + "}?" +
+            (Lower(name) == *nearest ? " Placeholders are written in small letters." : "");
+  else
+    text += " They are ${health}, ${max} and ${percent}.";
+  return text;
+}
+
+}  // namespace
+
+std::string HealthFigures(const HealthTemplate& healthText, double health, double total) {
+  if (!healthText || healthText->empty()) return Figure(std::ceil(health)) + " / " + Figure(std::floor(total + 0.5));
+  double percent = 0;
+  if (total > 0) {
+    percent = std::ceil(health * 100 / total);
+    if (!std::isfinite(percent)) percent = 0;
+  }
+  std::string text = *healthText;
+  ReplaceAll(text, kHealthFigurePlaceholder, Figure(std::ceil(health)));
+  ReplaceAll(text, kMaxFigurePlaceholder, Figure(std::ceil(total)));
+  ReplaceAll(text, kPercentPlaceholder, Figure(percent));
+  return text;
+}
+
+// The template line walked as the plug-in's reader walks it: a lone '$' and
+// an unclosed "${" give nothing, and the rest of the line is literal text.
+void HealthTemplateHints(std::string_view fileBytes, std::vector<PreviewHint>& hints) {
+  std::string_view line;
+  const int number = TemplateLine(fileBytes, line);
+  if (number == 0) return;
+  std::set<std::string_view> reported;
+  bool percentSeen = false, strayPercent = false;
+  for (std::size_t pos = 0; pos < line.size();) {
+    if (line[pos] != '$') {
+      if (line[pos] == '%' && !percentSeen) strayPercent = true;
+      ++pos;
+      continue;
+    }
+    ++pos;
+    if (pos == line.size() || line[pos] != '{') continue;
+    const std::size_t close = line.find('}', pos + 1);
+    if (close == std::string_view::npos) {
+      ++pos;
+      continue;
+    }
+    const std::string_view name = line.substr(pos + 1, close - pos - 1);
+    pos = close + 1;
+    if (name == "percent") percentSeen = true;
+    if (name == "health" || name == "max" || name == "percent" || !reported.insert(name).second) continue;
+    hints.push_back({number, "[EnemyHealthText]: " + Shown(UnknownPlaceholderHint(name), 400)});
+  }
+  if (strayPercent) {
+    const HealthTemplate cleaned = CleanHealthTemplateLine(line);
+    hints.push_back({number,
+                     "[EnemyHealthText]: a % with no ${percent} before it is a plain sign after the figure "
+                     "before it (87 of 120 shows \"" +
+                         Shown(HealthFigures(cleaned, 87, 120), 80) +
+                         "\"). For the health in percent, write ${percent}%."});
+  }
+}
