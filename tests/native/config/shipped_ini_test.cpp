@@ -34,6 +34,30 @@ TEST(ConfigShippedIni, LoadsWithDefaultsAndNoMessage) {
             (LevelColorTable{
                 {-10, "#4F8FFF"}, {-5, "#5FD35F"}, {-1, "#FFFFFF"}, {3, "#FFD700"}, {7, "#FF8C00"}, {12, "#FF3030"}}));
   EXPECT_EQ(record.EnemyNameText, (NameTemplate{"<font color='", "$3", "'>Lv.", "$1", "</font> ", "$2", ""}));
+  EXPECT_FALSE(record.EnemyHealthText.has_value()) << *record.EnemyHealthText;
+}
+
+// The two commented-out examples of [EnemyHealthText]: each, with its ';'
+// removed, is the template, and every placeholder in it is one the widget
+// knows (nothing is dropped).
+TEST(ConfigShippedIni, EachHealthExampleUncommentedIsTheTemplate) {
+  std::ifstream file(ORRIVANE_SHIPPED_INI, std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  std::stringstream stream;
+  stream << file.rdbuf();
+  const std::string text = stream.str();
+  const std::size_t header = text.find("\n[EnemyHealthText]\n");
+  ASSERT_NE(header, std::string::npos);
+  int examples = 0;
+  for (std::size_t at = text.find("\n;$", header); at != std::string::npos; at = text.find("\n;$", at + 1)) {
+    const std::size_t end = text.find('\n', at + 1);
+    const std::string example = text.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+    std::string uncommented = text;
+    uncommented.erase(at + 1, 1);
+    EXPECT_EQ(SettingsFileTextOf(uncommented).EnemyHealthText, HealthTemplate(example));
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2);
 }
 
 // Every key line is one the plug-in knows, and no comment holds an '=': a
