@@ -31,7 +31,8 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
 int TemplateLine(std::string_view bytes, std::string_view& found) {
   bool header = false;
   int number = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
+  // The reader skips a UTF-8 byte-order mark at the start, as the profile reader does.
+  for (std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; at < bytes.size();) {
     std::size_t end = bytes.find('\n', at);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view line = bytes.substr(at, end - at);
