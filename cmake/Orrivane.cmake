@@ -66,6 +66,18 @@ if(WIN32)
   endif()
   # One self-contained binary: libstdc++, libgcc and winpthread inside.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # The same commit gives the same binaries and PDBs in any folder: the
+  # compiles and links name the source folder relatively (the command lines
+  # are kept in the debug info), the compilation folder is ".", and the link
+  # of a shipped binary makes the paths absolute under one fixed name.
+  set(launcher ${PROJECT_SOURCE_DIR}/cmake/relative-source-paths ${PROJECT_SOURCE_DIR})
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_${lang}_LINKER_LAUNCHER ${launcher})
+  endforeach()
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-compilation-dir=.>)
+  file(RELATIVE_PATH build_folder ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set(ORRIVANE_FIXED_BUILD_FOLDER /orrivane/${build_folder})
   # GoogleTest from Debian's sources, built with the cross compiler.
   if(NOT TARGET gtest)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -84,7 +96,8 @@ if(WIN32)
   # The build's binary is the one that ships.
   find_program(ORRIVANE_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy REQUIRED)
   function(orrivane_shipped_binary target)
-    target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--gc-sections)
+    target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--gc-sections
+      -Wl,--Xlink=-Brepro -Wl,--Xlink=-pdbsourcepath:${ORRIVANE_FIXED_BUILD_FOLDER})
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${ORRIVANE_OBJCOPY} --strip-all $<TARGET_FILE:${target}>
       VERBATIM)

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,11 +43,15 @@ std::string Hex(const void* data, std::size_t size) {
   return text;
 }
 
+constexpr std::uint32_t kDebugTypeRepro = 16;  // the linker's mark of an image dated by its own hash
+
 // What a PE file's headers say about its debug data.
 struct ImageDebugFacts {
   std::string error;  // empty when the headers could be read
   std::vector<std::string> sections;
-  std::uint32_t symbolTable = 0;  // file offset of a COFF symbol table, 0 for none
+  std::uint32_t symbolTable = 0;                                      // file offset of a COFF symbol table, 0 for none
+  std::uint32_t timeStamp = 0;                                        // the COFF header's
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> debugEntries;  // type and time stamp of each
   bool hasCodeView = false;
   GUID guid{};
   std::uint32_t age = 0;
@@ -73,6 +78,7 @@ ImageDebugFacts ReadImageDebugFacts(const std::string& image) {
     return facts;
   }
   facts.symbolTable = nt.FileHeader.PointerToSymbolTable;
+  facts.timeStamp = nt.FileHeader.TimeDateStamp;
   const std::size_t sectionTable = static_cast<std::size_t>(dos.e_lfanew) +
                                    offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
   for (unsigned i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
@@ -84,6 +90,7 @@ ImageDebugFacts ReadImageDebugFacts(const std::string& image) {
   const std::uint32_t directory = FileOffsetOf(image, nt, sectionTable, debug.VirtualAddress);
   for (std::uint32_t i = 0; directory != 0 && i < debug.Size / sizeof(IMAGE_DEBUG_DIRECTORY); ++i) {
     const auto entry = At<IMAGE_DEBUG_DIRECTORY>(image, directory + i * sizeof(IMAGE_DEBUG_DIRECTORY));
+    facts.debugEntries.emplace_back(entry.Type, entry.TimeDateStamp);
     if (entry.Type != IMAGE_DEBUG_TYPE_CODEVIEW || entry.SizeOfData < 24) continue;
     const std::size_t record = entry.PointerToRawData;
     if (image.compare(record, 4, "RSDS") != 0) continue;
@@ -269,6 +276,55 @@ TEST_F(ShippedPdb, TheDllCarriesNoOtherSymbols) {
     EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
     EXPECT_NE(name.rfind("/", 0), 0u) << name;
   }
+}
+
+// Two checkouts of one commit, in any folders, build the same bytes. The
+// time stamps are none: the linker dates the image by a hash of it, and says
+// so with a Repro entry in its debug directory; the PDB's identity is a hash
+// too. Neither file holds the folder the build ran in; the PDB names the
+// sources under one fixed folder. (scripts/check-reproducible.sh builds two
+// checkouts and compares them whole.)
+TEST_F(ShippedPdb, BothPairsHoldNoTimeAndNoBuildFolder) {
+  struct Pair {
+    const char* image;
+    const char* pdb;
+  };
+  for (const Pair& pair :
+       {Pair{ORRIVANE_PLUGIN_DLL, ORRIVANE_PLUGIN_PDB}, Pair{ORRIVANE_PREVIEW_EXE, ORRIVANE_PREVIEW_PDB}}) {
+    SCOPED_TRACE(pair.image);
+    const std::string image = ReadFile(pair.image);
+    const std::string pdb = ReadFile(pair.pdb);
+    ASSERT_FALSE(image.empty());
+    ASSERT_FALSE(pdb.empty());
+    const ImageDebugFacts facts = ReadImageDebugFacts(image);
+    ASSERT_EQ(facts.error, "");
+    bool repro = false;
+    for (const auto& [type, stamp] : facts.debugEntries) {
+      repro = repro || type == kDebugTypeRepro;
+      EXPECT_EQ(stamp, facts.timeStamp) << "debug entry of type " << type << ": dated apart from the image";
+    }
+    EXPECT_TRUE(repro) << "no Repro entry: the image is dated by the clock (time stamp " << facts.timeStamp << ")";
+    EXPECT_EQ(image.find(ORRIVANE_SOURCE_DIR), std::string::npos) << "the image names " ORRIVANE_SOURCE_DIR;
+    const std::size_t at = pdb.find(ORRIVANE_SOURCE_DIR);
+    EXPECT_EQ(at, std::string::npos) << "the PDB names " ORRIVANE_SOURCE_DIR ": \""
+                                     << pdb.substr(at == std::string::npos ? 0 : (at > 60 ? at - 60 : 0), 160) << "\"";
+  }
+
+  alignas(SYMBOL_INFO) char storage[sizeof(SYMBOL_INFO) + MAX_SYM_NAME] = {};
+  auto* symbol = reinterpret_cast<SYMBOL_INFO*>(storage);
+  symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+  symbol->MaxNameLen = MAX_SYM_NAME;
+  ASSERT_TRUE(SymFromName(process, "NameHookPlain::thunk", symbol)) << "SymFromName: error " << GetLastError();
+  IMAGEHLP_LINE64 line = {};
+  line.SizeOfStruct = sizeof line;
+  DWORD lineDisplacement = 0;
+  ASSERT_TRUE(SymGetLineFromAddr64(process, symbol->Address, &lineDisplacement, &line))
+      << "SymGetLineFromAddr64: error " << GetLastError();
+  // Wine's debug-help library gives a Unix path as one on its drive Z:.
+  std::string file = line.FileName;
+  if (file.size() > 2 && file[1] == ':') file.erase(0, 2);
+  for (char& c : file) c = c == '\\' ? '/' : c;
+  EXPECT_EQ(file, ORRIVANE_FIXED_SOURCE_DIR "/src/nametext/name_hook_plain.cpp") << line.FileName;
 }
 
 }  // namespace
