@@ -3,12 +3,14 @@
 #   dist/Data/...                 the mod, laid out as the game's Data folder
 #   dist/Orrivane-<version>.zip   the archive for a mod manager (root = Data's content)
 #   dist/tools/orrivane-preview   the settings preview, built for this machine
+# Two builds of one commit give the same bytes (scripts/check-reproducible.sh).
+# ORRIVANE_JOBS=N limits the build's jobs (default: one per CPU).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 scripts/deps.sh
 
-jobs=$(nproc)
+jobs=${ORRIVANE_JOBS:-$(nproc)}
 
 echo "== building (Windows cross build and native tools)"
 cmake --preset windows >/dev/null
@@ -43,9 +45,21 @@ cp CHANGELOG.md "$data/Orrivane-CHANGELOG.md"
 cp packaging/Orrivane-README.png "$data/"
 cp "$native/tools/preview/orrivane-preview" dist/tools/
 
+# The archive holds the same bytes whoever builds the commit: every file and
+# folder dated by the commit (in UTC), the same permissions, the names in one
+# sorted order, no owner or extra time fields (-X).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
+fi
 archive=dist/Orrivane-$version.zip
 rm -f "$archive"
-(cd "$data" && zip -q -X -r "$root/$archive" .)
+if [ -n "$SOURCE_DATE_EPOCH" ]; then
+  chmod -R u=rwX,go=rX "$data"
+  find "$data" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+else
+  echo "build.sh: not a git checkout and no SOURCE_DATE_EPOCH: the archive's file times are the build's" >&2
+fi
+(cd "$data" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | TZ=UTC0 zip -q -X -@ "$root/$archive")
 echo "== wrote $archive"
 (cd "$data" && find . -type f | sort | sed 's|^\./|   |')
 
