@@ -47,10 +47,10 @@ void CheckMarkup(std::string_view html) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  const std::string profile = ProfileReaderText(bytes);
+  const ProfileFile file(bytes);
+  const std::string profile = file.Text();
   for (const char* section : {"Main", "EnemyHealthNumbers", "CombatTarget", "LevelDifferenceColor"}) {
-    IniEntries entries = ParseIniSection(profile, section);
-    CutToProfileBuffer(entries);
+    const IniEntries entries = file.Section(section);
     std::size_t used = 0;
     for (const std::string& entry : entries) used += entry.size() + 1;
     if (used > kProfileSectionBufferSize - 1) Fail("entries beyond the buffer", section);

@@ -1,94 +1,102 @@
 // The profile reader of the native builds: one section out of an INI file's
-// text, delivered the way Windows' GetPrivateProfileSectionA delivers it.
+// bytes, delivered the way Windows' GetPrivateProfileSectionA delivers it.
 #include "config/settings.h"
+
+#include <type_traits>
 
 namespace {
 
-// Wine's profile reader counts Ctrl-Z as a blank too.
-bool IsBlank(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1a';
+// The reader's blanks: ASCII white space and Ctrl-Z (a DOS end-of-file mark).
+template <typename Unit>
+bool IsBlank(Unit c) noexcept {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+template <typename Unit>
+bool IsLineEnd(Unit c) noexcept {
+  return c == '\n' || c == '\r';
 }
 
-}  // namespace
-
-std::string_view TrimProfileBlanks(std::string_view text) noexcept {
+template <typename Unit>
+std::basic_string_view<Unit> Trimmed(std::basic_string_view<Unit> text) noexcept {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-IniEntries ParseIniSection(std::string_view fileText, std::string_view section) {
+// The reader keeps names and values with their length but hands them out as
+// C strings: a NUL ends what the plug-in receives.
+template <typename Unit>
+std::basic_string_view<Unit> UpToNul(std::basic_string_view<Unit> text) noexcept {
+  const std::size_t nul = text.find(Unit(0));
+  return nul == std::basic_string_view<Unit>::npos ? text : text.substr(0, nul);
+}
+
+template <typename Unit>
+bool SameNameIgnoringCase(std::basic_string_view<Unit> a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    using Unsigned = std::make_unsigned_t<Unit>;
+    if (lower(static_cast<Unsigned>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+void AppendAnsi(std::string& out, std::string_view text) { out += text; }
+
+void AppendAnsi(std::string& out, std::u16string_view text) {
+  for (char16_t unit : text) out += AnsiByteOfUnit(unit);
+}
+
+// What the reader does with a file's text, line by line: a line ends at CR or
+// LF, and blanks around it are dropped. A line that starts with '[' and holds a
+// ']' is a header; the name between '[' and the last ']' is trimmed. Any other
+// line is a key, up to its first '=' (blanks before the '=' and after it
+// dropped), with a value after it. A key with an empty name directly after one
+// whose name is empty or begins with a NUL is dropped when the file is read.
+// The first section of the name is delivered, less its comments (a name
+// beginning with ';') and its lines whose name begins with a NUL and have no
+// '='.
+template <typename Unit>
+IniEntries SectionOfText(std::basic_string_view<Unit> text, std::string_view section) {
+  using View = std::basic_string_view<Unit>;
   IniEntries entries;
   bool inSection = false;
-  std::size_t start = 0;
-  // The profile reader skips a UTF-8 byte-order mark, so a header on the
-  // first line of such a file still counts.
-  if (fileText.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-  while (start < fileText.size()) {
-    std::size_t lineFeed = fileText.find('\n', start);
-    if (lineFeed == std::string_view::npos) lineFeed = fileText.size();
-    const std::string_view line = TrimProfileBlanks(fileText.substr(start, lineFeed - start));
-    start = lineFeed + 1;
+  bool afterUnnamedKey = false;  // the section's last key so far has an empty name or one beginning with a NUL
+  std::size_t next = 0;
+  while (next < text.size()) {
+    const std::size_t start = next;
+    while (next < text.size() && !IsLineEnd(text[next])) ++next;
+    const View line = Trimmed(text.substr(start, next - start));
+    while (next < text.size() && IsLineEnd(text[next])) ++next;
     if (line.empty()) continue;
 
-    // A header is '[' up to the last ']' of the line, its name trimmed;
-    // without a ']' the line is an ordinary entry of the current section.
-    const std::size_t close = line.rfind(']');
-    if (line.front() == '[' && close != std::string_view::npos && close > 0) {
+    const std::size_t close = line.rfind(Unit(']'));
+    if (line.front() == '[' && close != View::npos) {
       if (inSection) break;  // only the first section of that name counts
-      inSection = SameNameIgnoringCase(TrimProfileBlanks(line.substr(1, close - 1)), section);
+      inSection = SameNameIgnoringCase(UpToNul(Trimmed(line.substr(1, close - 1))), section);
+      afterUnnamedKey = false;
       continue;
     }
-    if (!inSection || line.front() == ';') continue;
+    if (!inSection) continue;
 
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      entries.emplace_back(line);
-    } else {
-      std::string entry(TrimProfileBlanks(line.substr(0, equals)));
+    const std::size_t equals = line.find(Unit('='));
+    const View name = equals == View::npos ? line : Trimmed(line.substr(0, equals));
+    if (name.empty() && afterUnnamedKey) continue;
+    afterUnnamedKey = name.empty() || name.front() == 0;
+    if ((name.empty() || name.front() == 0) && equals == View::npos) continue;
+    if (!name.empty() && name.front() == ';') continue;
+
+    std::string entry;
+    AppendAnsi(entry, UpToNul(name));
+    if (equals != View::npos) {
       entry += '=';
-      entry += TrimProfileBlanks(line.substr(equals + 1));
-      entries.push_back(std::move(entry));
+      AppendAnsi(entry, UpToNul(Trimmed(line.substr(equals + 1))));
     }
+    entries.push_back(std::move(entry));
   }
   return entries;
-}
-
-namespace {
-
-// Windows-1252's characters 0x80-0x9F; 0 where the code page has none.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char ToAnsi(char32_t c) noexcept {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (std::size_t i = 0; i < 32; ++i)
-    if (kCp1252High[i] != 0 && kCp1252High[i] == c) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
-std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
-  std::string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-    // Each 16-bit unit on its own, as the conversion goes: a surrogate is '?'.
-    text += ToAnsi(bigEndian ? char32_t(a) << 8 | b : char32_t(b) << 8 | a);
-  }
-  return text;
 }
 
 // The reader decodes UTF-8 as Wine's does: a lead byte takes its continuation
@@ -97,24 +105,25 @@ std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
 // as the value so far can only be an overlong form, a surrogate or beyond
 // U+10FFFF (the bytes taken so far go with it). A lead byte C0, C1 or F5-FF, a
 // stray continuation byte, and a sequence cut by the end of the text are one
-// replacement character each.
-std::string Utf8ToAnsi(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+// replacement character each. A character beyond 16 bits is two units.
+std::u16string Utf8Units(std::string_view bytes) {
+  constexpr char16_t kReplacement = 0xFFFD;
+  std::u16string units;
+  units.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
     const unsigned char lead = static_cast<unsigned char>(bytes[i++]);
     if (lead < 0x80) {
-      text += static_cast<char>(lead);
+      units += static_cast<char16_t>(lead);
       continue;
     }
     const std::size_t following = lead < 0xC2 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : 0;
     if (following == 0 || following > bytes.size() - i) {
-      text += '?';
+      units += kReplacement;
       if (following != 0) i = bytes.size();
       continue;
     }
-    char32_t c = lead & (following == 1 ? 0x1F : following == 2 ? 0x0F : 0x07);
+    char32_t c = lead & (following == 1 ? 0x1Fu : following == 2 ? 0x0Fu : 0x07u);
     bool valid = true;
     for (std::size_t left = following; valid && left > 0; --left) {
       const unsigned char bits = static_cast<unsigned char>(bytes[i]) ^ 0x80;
@@ -130,22 +139,63 @@ std::string Utf8ToAnsi(std::string_view bytes) {
       if (left == 2) valid = c >= 0x20 && !(c >= 0x360 && c < 0x380);
       if (left == 1) valid = c >= 0x80;
     }
-    if (!valid)
-      text += '?';
-    else
-      text += following == 3 ? std::string("??") : std::string(1, ToAnsi(c));  // beyond 16 bits: two units
+    if (!valid) {
+      units += kReplacement;
+    } else if (c > 0xFFFF) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
   }
-  return text;
+  return units;
+}
+
+// The 16-bit units after the mark; an odd last byte is no unit.
+std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
+  }
+  return units;
 }
 
 }  // namespace
 
-std::string ProfileReaderText(std::string_view fileBytes) {
-  if (fileBytes.substr(0, 2) == "\xFF\xFE") return Utf16ToAnsi(fileBytes.substr(2), false);
-  if (fileBytes.substr(0, 2) == "\xFE\xFF") return Utf16ToAnsi(fileBytes.substr(2), true);
-  if (fileBytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToAnsi(fileBytes.substr(3));
-  return std::string(fileBytes);
+ProfileFile::ProfileFile(std::string_view fileBytes) : m_bytes(fileBytes), m_unicode(true) {
+  if (fileBytes.substr(0, 2) == "\xFF\xFE")
+    m_units = Utf16Units(fileBytes.substr(2), false);
+  else if (fileBytes.substr(0, 2) == "\xFE\xFF")
+    m_units = Utf16Units(fileBytes.substr(2), true);
+  else if (fileBytes.substr(0, 3) == "\xEF\xBB\xBF")
+    m_units = Utf8Units(fileBytes.substr(3));
+  else
+    m_unicode = false;
 }
+
+IniEntries ProfileFile::Section(std::string_view name) const {
+  IniEntries entries = m_unicode ? SectionOfText(std::u16string_view(m_units), name) : SectionOfText(m_bytes, name);
+  CutToProfileBuffer(entries);
+  return entries;
+}
+
+std::string ProfileFile::Text() const {
+  if (!m_unicode) return std::string(m_bytes);
+  std::string text;
+  text.reserve(m_units.size());
+  AppendAnsi(text, m_units);
+  return text;
+}
+
+IniEntries ParseIniSection(std::string_view fileText, std::string_view section) {
+  return SectionOfText(fileText, section);
+}
+
+std::string ProfileReaderText(std::string_view fileBytes) { return ProfileFile(fileBytes).Text(); }
+
+std::string_view TrimProfileBlanks(std::string_view text) noexcept { return Trimmed(text); }
 
 void CutToProfileBuffer(IniEntries& entries) {
   std::size_t room = kProfileSectionBufferSize - 2;

@@ -43,13 +43,9 @@ SettingsFileText ReadSettingsFile(const std::string& path) {
 }
 
 SettingsFileText SettingsFileTextOf(std::string_view fileBytes) {
-  const std::string text = ProfileReaderText(fileBytes);
+  const ProfileFile profile(fileBytes);
   SettingsFileText file;
-  TakeSortedSections(file, [&text](const char* section) {
-    IniEntries entries = ParseIniSection(text, section);
-    CutToProfileBuffer(entries);
-    return entries;
-  });
+  TakeSortedSections(file, [&profile](const char* section) { return profile.Section(section); });
   ReadNameTemplateOf(fileBytes, file.EnemyNameText);
   ReadHealthTemplateOf(fileBytes, file.EnemyHealthText);
   return file;

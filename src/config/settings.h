@@ -123,22 +123,49 @@ using IniEntries = std::vector<std::string>;
 // reader delivers them; no entries when the file cannot be opened.
 IniEntries ReadIniSection(const std::string& section, const std::string& path);
 
-// The section reader of the native builds, on the file's text: every line of
-// the first section named `section` (letter case and blanks around the name in
-// the header ignored), with blanks trimmed around the line and around the key
-// and the value, and without blank lines and lines beginning with ';'. This is
-// what GetPrivateProfileSectionA delivers (as Wine does it; a Windows test
-// compares the two). The native ReadIniSection adds ProfileReaderText and
-// CutToProfileBuffer below.
+// A settings file's bytes as the platform's profile reader (Windows'
+// GetPrivateProfileSectionA) reads them: the model that the native builds read
+// sections with, and that a reload reads the file's bytes with, so that a
+// reload sees what the start saw (a Windows test compares the two on random
+// files). A file that begins with a UTF-16 byte-order mark (either byte order)
+// or a UTF-8 one is read as Unicode and its entries handed out in the ANSI code
+// page (Windows-1252 here; AnsiByteOfUnit); any other file byte for byte.
+class ProfileFile {
+ public:
+  // Keeps a view of the bytes: they must outlive the object.
+  explicit ProfileFile(std::string_view fileBytes);
+  // The entries of the first section named `name` (letter case and blanks
+  // around the header's name ignored) as they reach the plug-in's buffer:
+  // ParseIniSection's rules on the file's text, then CutToProfileBuffer.
+  IniEntries Section(std::string_view name) const;
+  // The whole text in the ANSI code page, for tools that show it line by line.
+  std::string Text() const;
+
+ private:
+  std::string_view m_bytes;
+  std::u16string m_units;  // a Unicode file's text
+  bool m_unicode;
+};
+
+// The reader's rules on a text read byte for byte, without the buffer's cut.
+// Lines end at CR, at LF and at any run of the two. Blanks (ASCII white space
+// and Ctrl-Z) around a line are dropped, and blank lines skipped. A line that
+// begins with '[' and holds a ']' is a header: its name runs to the last ']',
+// trimmed, up to a NUL if it holds one. Any other line is a key line: the key
+// runs to the first '=' (blanks before the '=' and after it dropped), the value
+// from there to the end. Delivered are the lines of the first section of the
+// name, as "key=value" or, without an '=', as the line, each up to a NUL in its
+// key and in its value; not delivered are comments (a key beginning with ';';
+// '#' is no comment), lines without '=' that begin with a NUL, and a line with
+// an empty key right after one whose key is empty or begins with a NUL.
 IniEntries ParseIniSection(std::string_view fileText, std::string_view section);
 
-// The file's bytes as the profile reader parses them. Windows reads a file
-// that begins with a UTF-16 byte-order mark (either byte order) or a UTF-8 one
-// as Unicode and hands the entries to the plug-in in the ANSI code page; this
-// models that code page as Windows-1252 (a character it lacks becomes '?',
-// where Windows may pick a look-alike letter). Any other file is read byte for
-// byte.
+// ProfileFile(fileBytes).Text().
 std::string ProfileReaderText(std::string_view fileBytes);
+
+// The byte the ANSI code page gives a UTF-16 unit: Windows' conversion with
+// its best-fit mappings ('?' where it has none; a surrogate is '?' on its own).
+char AnsiByteOfUnit(char16_t unit) noexcept;
 
 // The plug-in's buffer for one section, in bytes.
 constexpr std::size_t kProfileSectionBufferSize = 32768;
@@ -149,7 +176,7 @@ constexpr std::size_t kProfileSectionBufferSize = 32768;
 void CutToProfileBuffer(IniEntries& entries);
 
 // The text without the blanks the profile reader trims around lines, keys and
-// values (ASCII white space and, as Wine's reader does, Ctrl-Z).
+// values (ASCII white space and Ctrl-Z).
 std::string_view TrimProfileBlanks(std::string_view text) noexcept;
 
 // --- The rules applied to the entries ---------------------------------------
@@ -181,8 +208,8 @@ void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
 // the platform's profile reader (ReadIniSection).
 SettingsFileText ReadSettingsFile(const std::string& path);
 // The same from the file's bytes, read once: the sections through the model of
-// the profile reader (ProfileReaderText, ParseIniSection, CutToProfileBuffer),
-// the templates from the same bytes. A reload's read.
+// the profile reader (ProfileFile), the templates from the same bytes. A
+// reload's read.
 SettingsFileText SettingsFileTextOf(std::string_view fileBytes);
 
 // Whether the file at `path` opens for reading (the C runtime's open, as the

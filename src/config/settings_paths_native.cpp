@@ -27,9 +27,7 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   std::ifstream file(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return IniEntries();
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  IniEntries entries = ParseIniSection(ProfileReaderText(text), section);
-  CutToProfileBuffer(entries);
-  return entries;
+  return ProfileFile(text).Section(section);
 }
 
 namespace {

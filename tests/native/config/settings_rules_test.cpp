@@ -186,4 +186,41 @@ TEST_F(ConfigRules, NativeSectionReaderDeliversWhatTheProfileReaderDoes) {
   EXPECT_EQ(ParseIniSection(text, "CombatTarget"), IniEntries{});
 }
 
+// What the platform's reader gives on the lines where readers of INI files
+// part (each case as Wine's reader reads it; win.profile_model compares the two
+// on random files).
+TEST_F(ConfigRules, ProfileFileReadsLineEndsNulsAndUnicodeAsThePlatform) {
+  using namespace std::string_literals;
+  const auto utf16 = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    IniEntries main;
+  } cases[] = {
+      {"lone CR ends a line", "[Main]\ra=1\rb=2\r[Other]\rc=3\r", {"a=1", "b=2"}},
+      {"any run of CR and LF", "[Main]\r\r\na=1\n\r\n\rb=2\n\r[Other]\r\nc=3", {"a=1", "b=2"}},
+      {"a NUL at the end", "[Main]\r\na=1\r\n\0"s, {"a=1"}},
+      {"a NUL ends a key and a value", "[Main]\na\0b=c\nk=v\0w\n"s, {"a=c", "k=v"}},
+      {"a line beginning with a NUL", "[Main]\n\0=x\n=y\nz=1\n\0k\n=w\n"s, {"=x", "z=1"}},
+      {"an empty key after an empty key", "[Main]\n=a\n = b\nk=1\n=c\n;c\n=d\n", {"=a", "k=1", "=c", "=d"}},
+      {"Ctrl-Z is a blank",
+       "[Main]\n\x1a"
+       "a\x1a=\x1a"
+       "1\x1a\n\x1a\x1a\n",
+       {"a=1"}},
+      {"'#' is no comment", "[Main]\n#a=1\n;b=2\n ;c\n", {"#a=1"}},
+      {"a header's name up to a NUL", "[Main\0junk]\na=1\n[Ma\0in]\nb=2\n"s, {"a=1"}},
+      {"a header to the last ']'", "[Main]x]\na=1\n[ Main ] x\nb=2\n[Main\nc=3\n", {"b=2", "[Main", "c=3"}},
+      {"UTF-16: look-alikes are no '=' or '['",
+       utf16(u"[Main]\r\na \xFF1D b\r\n\xFF3BOther]\r\n\x0100=\xFF1B\r\n\x3000k=\x4E2D\r\n"),
+       {"a = b", "[Other]", "A=;", " k=?"}},
+      {"UTF-16 big-endian", "\xFE\xFF\0[\0M\0a\0i\0n\0]\0\n\0a\0=\0\xE9"s, {"a=\xE9"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProfileFile(c.bytes).Section("Main"), c.main) << c.what;
+}
+
 }  // namespace

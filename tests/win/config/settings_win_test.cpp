@@ -187,9 +187,7 @@ TEST(WinConfig, ProfileReaderAgreesWithTheNativeReader) {
 // size and on files Windows reads as Unicode.
 TEST(WinConfig, NativeModelMatchesTheProfileReader) {
   const auto nativeRead = [](const std::string& bytes, const char* section) {
-    IniEntries entries = ParseIniSection(ProfileReaderText(bytes), section);
-    CutToProfileBuffer(entries);
-    return entries;
+    return ProfileFile(bytes).Section(section);
   };
   std::vector<std::pair<std::string, std::string>> files;  // what, bytes
   std::string many = "[Main]\n";
