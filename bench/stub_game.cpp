@@ -65,11 +65,19 @@ void* HashStub(std::uint32_t* hash, const char*) {
 std::atomic<std::uint64_t> invokeCount{0};
 std::atomic<const char*> lastPath{""};
 std::atomic<double> lastFirstNumber{0.0};
+std::atomic<std::uint64_t> healthFormatCount{0};
 
 bool MovieInvokeStub(MovieView*, const char* path, UIValue*, const UIValue* arguments, std::uint32_t count) {
   ++invokeCount;
   lastPath = path;
   lastFirstNumber = count > 0 && arguments[0].typeCode == UIValue::kNumber ? arguments[0].payload.number : 0.0;
+  // The health figures' template is read whole, as the game copies it: a
+  // thread test sees a text freed or changed under the call.
+  const std::size_t length = std::strlen(path);
+  const char kFormat[] = ".SetHealthFormat";
+  if (length >= sizeof kFormat - 1 && std::strcmp(path + length - (sizeof kFormat - 1), kFormat) == 0 && count == 1 &&
+      arguments[0].typeCode == UIValue::kText && std::strlen(arguments[0].payload.text) < 1000)
+    ++healthFormatCount;
   return true;
 }
 
@@ -184,5 +192,6 @@ void SetHudMovie(bool present) noexcept {
 std::uint64_t MovieInvokeCount() noexcept { return invokeCount; }
 const char* LastInvokePath() noexcept { return lastPath; }
 double LastInvokeFirstNumber() noexcept { return lastFirstNumber; }
+std::uint64_t HealthFormatCount() noexcept { return healthFormatCount; }
 
 }  // namespace stubgame

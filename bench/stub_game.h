@@ -49,5 +49,7 @@ std::uint64_t MovieInvokeCount() noexcept;
 // The last call's path and its first number argument.
 const char* LastInvokePath() noexcept;
 double LastInvokeFirstNumber() noexcept;
+// How many SetHealthFormat calls with one text the movie received.
+std::uint64_t HealthFormatCount() noexcept;
 
 }  // namespace stubgame

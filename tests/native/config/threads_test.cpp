@@ -44,11 +44,12 @@ std::vector<UIDelegate_v1*> queued;
 void QueueTask(void* task) { queued.push_back(static_cast<UIDelegate_v1*>(task)); }
 TaskInterface tasks{2, nullptr, &QueueTask};
 
-// Version `n` of the file: its own template and its own widget style.
+// Version `n` of the file: its own template and its own widget style; every
+// other one has a health figures' template of its own.
 std::string Version(int n) {
   return "[EnemyHealthNumbers]\nOffsetX=" + std::to_string(n) +
          "\n[LevelDifferenceColor]\n0=#00FF00\n[EnemyNameText]\n<font color='${color}'>V" + std::to_string(n) +
-         " ${name}</font>\n";
+         " ${name}</font>\n" + (n % 2 == 0 ? "[EnemyHealthText]\nV" + std::to_string(n) + " ${percent}%\n" : "");
 }
 constexpr int kVersions = 8;
 
@@ -135,6 +136,7 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   EXPECT_EQ(tornNames.load(), 0);
   EXPECT_EQ(widgetStage.load(), kWidgetSetupStage);
   EXPECT_TRUE(widgetReady);
+  EXPECT_GT(stubgame::HealthFormatCount(), 0u);
   std::remove(path.c_str());
   std::remove(beside.c_str());
 }
