@@ -54,13 +54,15 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
         if (times == 2)
           hints.push_back({e->line, "band " + std::to_string(band) + " is given twice (" +
                                         LineName(first->second->line) +
-                                        " and here); the plug-in keeps the entry that sorts first, " +
-                                        Shown(first->second->text) + ", and drops this one."});
+                                        " and here); the plug-in sorts the section's lines as text and keeps a "
+                                        "band's first, " +
+                                        Shown(first->second->text) + ", and drops this one. Delete this line."});
         else
           hints.push_back({e->line, "band " + std::to_string(band) + " is given " + std::to_string(times) + " times (" +
                                         LineName(first->second->line) + ", here and " + std::to_string(times - 2) +
-                                        " more lines); the plug-in keeps the entry that sorts first, " +
-                                        Shown(first->second->text) + ", and drops the others."});
+                                        " more lines); the plug-in sorts the section's lines as text and keeps "
+                                        "a band's first, " +
+                                        Shown(first->second->text) + ", and drops the others. Delete them."});
       }
     }
     if (!checkColors || !used) continue;

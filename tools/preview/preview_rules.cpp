@@ -74,6 +74,7 @@ void SectionHints(const std::string& name, const std::vector<Entry>& entries, st
                   const SettingsRecord& loaded, std::vector<PreviewHint>& hints) {
   const std::vector<Entry> received = ThroughBuffer(entries);
   EntryHints(name, received, loaded, hints);
+  KeyGivenTwiceHints(name, received, hints);
   if (name == "main")
     MainSectionHints(received, hints);
   else if (name == "leveldifferencecolor")

@@ -20,6 +20,10 @@ std::size_t CommentStart(std::string_view value);
 void EntryHints(const std::string& section, const std::vector<Entry>& entries, const SettingsRecord& loaded,
                 std::vector<PreviewHint>& hints);
 
+// A key of [Main], of a widget section or the default colour given more than
+// once: which line the plug-in follows, on the first of the others.
+void KeyGivenTwiceHints(const std::string& section, const std::vector<Entry>& entries, std::vector<PreviewHint>& hints);
+
 // [Main]: the switches.
 void MainSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint>& hints);
 

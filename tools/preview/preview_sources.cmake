@@ -8,6 +8,7 @@ set(preview_hint_sources
   ${CMAKE_CURRENT_LIST_DIR}/preview_switch_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_widget_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_band_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_twice_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_template_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_health.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_colour.cpp
