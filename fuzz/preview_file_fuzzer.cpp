@@ -13,6 +13,7 @@
 #include "preview_hints.h"
 #include "preview_html.h"
 #include "preview_text.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void CheckMarkup(std::string_view html) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  SetLogEcho(false);  // the hints read the file the plug-in's way, which logs its unreadable values
 
   const ProfileFile file(bytes);
   const std::string profile = file.Text();

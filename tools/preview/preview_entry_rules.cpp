@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "preview_rules.h"
 #include "preview_section_rules.h"
 #include "preview_text.h"
 
@@ -92,6 +93,7 @@ void EntryHints(const std::string& section, const std::vector<Entry>& entries, c
           "key " +
           Shown(entry.key) + effect);
     } else if (section != "leveldifferencecolor" && !entry.key.empty() &&
+               !HoldsLookAlike(entry.key) &&  // the look-alike hint tells what hides the key
                std::none_of(kind.keys.begin(), kind.keys.end(),
                             [&](const std::string& k) { return Lower(k) == lowerKey; })) {
       std::string text = Shown(entry.key) + " is not a key of [" + kind.spelt + "]; the plug-in ignores this entry.";

@@ -31,6 +31,7 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRec
   }
 
   const FileWalk walk = WalkFile(fileBytes, utf16, nameTextOn, hints);
+  if (!utf16) LookAlikeHints(fileBytes, walk, hints);
   for (const auto& [name, entries] : walk.sections) SectionHints(name, entries, walk.templateText, loaded, hints);
 
   if (walk.templateLine != 0) {

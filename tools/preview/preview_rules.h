@@ -19,3 +19,10 @@ void SectionHints(const std::string& name, const std::vector<Entry>& entries, st
 
 // The template line's hints; `text` as the template reader takes it.
 void TemplateHints(int line, std::string_view text, AnsiDecoder ansi, std::vector<PreviewHint>& hints);
+
+// Invisible and look-alike characters (a no-break space, a zero-width space,
+// a Unicode minus, full-width digits) wherever one changes what the plug-in
+// reads; `fileBytes` not UTF-16.
+void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vector<PreviewHint>& hints);
+// Whether the text holds one of those characters.
+bool HoldsLookAlike(std::string_view text);

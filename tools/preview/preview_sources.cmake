@@ -11,5 +11,6 @@ set(preview_hint_sources
   ${CMAKE_CURRENT_LIST_DIR}/preview_twice_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_template_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_health.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_lookalike_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_colour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_text.cpp)

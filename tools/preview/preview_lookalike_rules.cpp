@@ -1,0 +1,295 @@
+// Characters that cannot be seen or that look like others, as forum posts and
+// word processors bring them: a no-break space where a blank should be, a
+// zero-width space, a Unicode minus in a band key, a full-width digit. Where
+// one changes what the plug-in reads, the hint names it and its column, says
+// what it changes, and gives the line without it.
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
+#include "config/settings.h"
+#include "preview_rules.h"
+#include "preview_text.h"
+#include "support/log_capture.h"
+
+namespace {
+
+struct LookAlike {
+  std::string_view bytes;  // in UTF-8
+  const char* name;        // the character's Unicode name and code
+  const char* seeming;     // what it passes for
+  std::string_view plain;  // what the player meant: a character, or nothing
+};
+
+// clang-format off
+constexpr LookAlike kLookAlikes[] = {
+    {"\xC2\xA0",     "NO-BREAK SPACE (U+00A0)",                "looks like a blank",         " "},
+    {"\xE2\x80\xAF", "NARROW NO-BREAK SPACE (U+202F)",         "looks like a blank",         " "},
+    {"\xE3\x80\x80", "IDEOGRAPHIC SPACE (U+3000)",             "looks like a blank",         " "},
+    {"\xE2\x80\x8B", "ZERO WIDTH SPACE (U+200B)",              "does not show",              ""},
+    {"\xE2\x80\x8C", "ZERO WIDTH NON-JOINER (U+200C)",         "does not show",              ""},
+    {"\xE2\x80\x8D", "ZERO WIDTH JOINER (U+200D)",             "does not show",              ""},
+    {"\xE2\x81\xA0", "WORD JOINER (U+2060)",                   "does not show",              ""},
+    {"\xEF\xBB\xBF", "ZERO WIDTH NO-BREAK SPACE (U+FEFF, a byte-order mark)", "does not show",              ""},
+    {"\xC2\xAD",     "SOFT HYPHEN (U+00AD)",                   "does not show",              ""},
+    {"\xE2\x88\x92", "MINUS SIGN (U+2212)",                    "looks like -",               "-"},
+    {"\xE2\x80\x90", "HYPHEN (U+2010)",                        "looks like -",               "-"},
+    {"\xE2\x80\x91", "NON-BREAKING HYPHEN (U+2011)",           "looks like -",               "-"},
+    {"\xE2\x80\x93", "EN DASH (U+2013)",                       "looks like -",               "-"},
+    {"\xE2\x80\x94", "EM DASH (U+2014)",                       "looks like -",               "-"},
+    {"\xEF\xBC\x8D", "FULLWIDTH HYPHEN-MINUS (U+FF0D)",        "looks like -",               "-"},
+    {"\xEF\xBC\x8B", "FULLWIDTH PLUS SIGN (U+FF0B)",           "looks like +",               "+"},
+    {"\xEF\xBC\x9D", "FULLWIDTH EQUALS SIGN (U+FF1D)",         "looks like =",               "="},
+    {"\xEF\xBC\x9B", "FULLWIDTH SEMICOLON (U+FF1B)",           "looks like ;",               ";"},
+    {"\xEF\xBC\x83", "FULLWIDTH NUMBER SIGN (U+FF03)",         "looks like #",               "#"},
+    {"\xEF\xBC\xBB", "FULLWIDTH LEFT SQUARE BRACKET (U+FF3B)", "looks like [",               "["},
+    {"\xEF\xBC\xBD", "FULLWIDTH RIGHT SQUARE BRACKET (U+FF3D)","looks like ]",               "]"},
+    {"\xEF\xBC\x90", "FULLWIDTH DIGIT ZERO (U+FF10)",          "looks like 0",               "0"},
+    {"\xEF\xBC\x91", "FULLWIDTH DIGIT ONE (U+FF11)",           "looks like 1",               "1"},
+    {"\xEF\xBC\x92", "FULLWIDTH DIGIT TWO (U+FF12)",           "looks like 2",               "2"},
+    {"\xEF\xBC\x93", "FULLWIDTH DIGIT THREE (U+FF13)",         "looks like 3",               "3"},
+    {"\xEF\xBC\x94", "FULLWIDTH DIGIT FOUR (U+FF14)",          "looks like 4",               "4"},
+    {"\xEF\xBC\x95", "FULLWIDTH DIGIT FIVE (U+FF15)",          "looks like 5",               "5"},
+    {"\xEF\xBC\x96", "FULLWIDTH DIGIT SIX (U+FF16)",           "looks like 6",               "6"},
+    {"\xEF\xBC\x97", "FULLWIDTH DIGIT SEVEN (U+FF17)",         "looks like 7",               "7"},
+    {"\xEF\xBC\x98", "FULLWIDTH DIGIT EIGHT (U+FF18)",         "looks like 8",               "8"},
+    {"\xEF\xBC\x99", "FULLWIDTH DIGIT NINE (U+FF19)",          "looks like 9",               "9"},
+};
+// clang-format on
+
+// A file of many such lines: the first ones are enough, and each check reads
+// the whole file again.
+constexpr std::size_t kLinesChecked = 50;
+
+const LookAlike* LookAlikeAt(std::string_view text) {
+  for (const LookAlike& l : kLookAlikes)
+    if (text.substr(0, l.bytes.size()) == l.bytes) return &l;
+  return nullptr;
+}
+
+struct Found {
+  std::size_t at;  // byte offset in the line
+  const LookAlike* what;
+};
+
+std::vector<Found> LookAlikesIn(std::string_view line) {
+  std::vector<Found> found;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (static_cast<unsigned char>(line[i]) < 0xC2) continue;
+    if (const LookAlike* l = LookAlikeAt(line.substr(i))) {
+      found.push_back({i, l});
+      i += l->bytes.size() - 1;
+    }
+  }
+  return found;
+}
+
+// The column as an editor counts it: characters, not bytes.
+std::size_t Column(std::string_view line, std::size_t at) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+  return column;
+}
+
+// The text with each look-alike written as its code, so that a hint shows it.
+std::string Visible(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const LookAlike* l = static_cast<unsigned char>(text[i]) >= 0xC2 ? LookAlikeAt(text.substr(i)) : nullptr;
+    if (l == nullptr) {
+      shown += text[i];
+      continue;
+    }
+    const std::string_view name = l->name;
+    shown.append("<").append(name.substr(name.rfind('(') + 1, name.size() - name.rfind('(') - 2)).append(">");
+    i += l->bytes.size() - 1;
+  }
+  return Shown(shown, 96);
+}
+
+// What the plug-in makes of these bytes, at start as after a reload (the
+// lines Apply logs for unreadable values are the preview's business, not
+// this check's).
+SettingsRecord ReadAs(std::string_view bytes) {
+  std::vector<CapturedLogLine>& log = CapturedLog();
+  const std::size_t logged = log.size();
+  SettingsRecord record;
+  record.Apply(SettingsFileTextOf(bytes));
+  log.resize(logged);
+  return record;
+}
+
+std::string TemplateText(const NameTemplate& tokens) {
+  std::string text;
+  for (const std::string& token : tokens)
+    text += token == kLevelPlaceholder   ? "${level}"
+            : token == kNamePlaceholder  ? "${name}"
+            : token == kColorPlaceholder ? "${color}"
+                                         : token;
+  return text;
+}
+
+std::string Bands(const LevelColorTable& table) {
+  if (table.empty()) return "no bands";
+  std::vector<std::string> keys;
+  for (const auto& [key, colour] : table) keys.push_back(std::to_string(key) + " " + Visible(colour));
+  return "the bands " + KeyList(keys);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted.append(text).append(1, '"');
+  return quoted;
+}
+
+// The first setting that differs, in words: "X with it, Y without".
+std::string Difference(const SettingsRecord& with, const SettingsRecord& without) {
+  auto both = [](const std::string& what, const std::string& a, const std::string& b) {
+    return what + " is " + a + " with it and " + b + " without";
+  };
+  const std::pair<const char*, bool SettingsRecord::*> switches[] = {
+      {"Orrivane", &SettingsRecord::Orrivane},
+      {"DisplayEnemyHealthNumbers", &SettingsRecord::DisplayEnemyHealthNumbers},
+      {"DisplayCombatTarget", &SettingsRecord::DisplayCombatTarget}};
+  for (const auto& [name, field] : switches)
+    if (with.*field != without.*field)
+      return both(std::string("[Main] ").append(name), with.*field ? "true" : "false",
+                  without.*field ? "true" : "false");
+  const std::pair<const char*, WidgetStyle SettingsRecord::*> styles[] = {
+      {"EnemyHealthNumbers", &SettingsRecord::EnemyHealthNumbers}, {"CombatTarget", &SettingsRecord::CombatTarget}};
+  const std::pair<const char*, std::int32_t WidgetStyle::*> fields[] = {{"OffsetX", &WidgetStyle::OffsetX},
+                                                                        {"OffsetY", &WidgetStyle::OffsetY},
+                                                                        {"Scale", &WidgetStyle::Scale},
+                                                                        {"Color", &WidgetStyle::Color}};
+  for (const auto& [section, style] : styles)
+    for (const auto& [key, field] : fields)
+      if ((with.*style).*field != (without.*style).*field)
+        return both(std::string("[").append(section).append("] ").append(key), std::to_string((with.*style).*field),
+                    std::to_string((without.*style).*field));
+  if (with.LevelDifferenceColor != without.LevelDifferenceColor)
+    return "[LevelDifferenceColor] has " + Bands(with.LevelDifferenceColor) + " with it and " +
+           Bands(without.LevelDifferenceColor) + " without";
+  if (with.DefaultColor != without.DefaultColor)
+    return both("the default colour", Visible(with.DefaultColor), Visible(without.DefaultColor));
+  if (with.EnemyNameText != without.EnemyNameText) {
+    auto spelt = [](const NameTemplate& tokens) {
+      return tokens.empty() ? std::string("none") : Quoted(Visible(TemplateText(tokens)));
+    };
+    return both("the name template", spelt(with.EnemyNameText), spelt(without.EnemyNameText));
+  }
+  if (with.EnemyHealthText != without.EnemyHealthText) {
+    auto spelt = [](const HealthTemplate& text) { return text ? Quoted(Visible(*text)) : std::string("none"); };
+    return both("the health figures' template", spelt(with.EnemyHealthText), spelt(without.EnemyHealthText));
+  }
+  return {};
+}
+
+// Whether the byte at `at` of the template line lies inside a tag or a
+// placeholder, where the HUD or the plug-in reads it.
+bool InsideMarkup(std::string_view line, std::size_t at) {
+  for (const auto& [open, close] : {std::pair<std::string_view, char>{"<", '>'}, {"${", '}'}}) {
+    const std::size_t start = line.rfind(open, at);
+    if (start == std::string_view::npos) continue;
+    const std::size_t end = line.find(close, start);
+    if (end != std::string_view::npos && end > at) return true;
+  }
+  return false;
+}
+
+struct RawLine {
+  int number;
+  std::size_t start;      // in the file's bytes
+  std::string_view text;  // without the line feed and a CR before it
+};
+
+std::vector<RawLine> RawLines(std::string_view file) {
+  std::vector<RawLine> lines;
+  std::size_t start = 0;
+  int number = 0;
+  // The template reader and the profile reader skip a byte-order mark at the very start.
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+  while (start < file.size()) {
+    std::size_t end = file.find('\n', start);
+    if (end == std::string_view::npos) end = file.size();
+    std::string_view text = file.substr(start, end - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    lines.push_back({++number, start, text});
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool HoldsLookAlike(std::string_view text) { return !LookAlikesIn(text).empty(); }
+
+void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vector<PreviewHint>& hints) {
+  // The lines of the entries of the sections the plug-in reads.
+  std::set<int> keys;
+  for (const auto& [section, entries] : walk.sections)
+    for (const Entry& e : entries)
+      if (e.hasEquals) keys.insert(e.line);
+
+  const SettingsRecord asWritten = ReadAs(fileBytes);
+  std::size_t checked = 0;
+  for (const RawLine& line : RawLines(fileBytes)) {
+    std::vector<Found> found = LookAlikesIn(line.text);
+    if (found.empty()) continue;
+    if (++checked > kLinesChecked) break;
+    const bool templateLine = line.number == walk.templateLine;
+    const std::size_t indent = line.text.size() - walk.templateText.size();
+    if (templateLine) {
+      // Text between the tags is the player's own, shown as written; a line
+      // of nothing else is the template all the same.
+      std::string rest(line.text);
+      for (auto f = found.rbegin(); f != found.rend(); ++f) rest.erase(f->at, f->what->bytes.size());
+      if (rest.find_first_not_of(" \t") != std::string::npos)
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&](const Found& f) {
+                                     return f.at < indent || !InsideMarkup(line.text.substr(indent), f.at - indent);
+                                   }),
+                    found.end());
+      if (found.empty()) continue;
+    }
+    std::string mended(line.text);
+    for (auto f = found.rbegin(); f != found.rend(); ++f) mended.replace(f->at, f->what->bytes.size(), f->what->plain);
+    if (!templateLine) {
+      // The blanks a look-alike leaves around a key, a value or a header are
+      // trimmed by the profile reader: the line to paste goes without them.
+      const std::size_t equals = mended.find('=');
+      if (equals != std::string::npos && keys.count(line.number) != 0)
+        mended = std::string(TrimProfileBlanks(std::string_view(mended).substr(0, equals))) + "=" +
+                 std::string(TrimProfileBlanks(std::string_view(mended).substr(equals + 1)));
+      else
+        mended = std::string(TrimProfileBlanks(mended));
+    }
+
+    std::string mendedFile(fileBytes.substr(0, line.start));
+    mendedFile += mended;
+    mendedFile.append(fileBytes.substr(line.start + line.text.size()));
+    std::string effect = Difference(asWritten, ReadAs(mendedFile));
+    // In a key the plug-in reads, it hides the key even where the value is the default.
+    const std::size_t equals = line.text.find('=');
+    if (effect.empty() && keys.count(line.number) != 0 && equals != std::string_view::npos &&
+        std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.at < equals; })) {
+      const std::string meant(TrimProfileBlanks(std::string_view(mended).substr(0, mended.find('='))));
+      effect = "the key is not " + Shown(meant) + " to the plug-in, which ignores the entry";
+    }
+    if (effect.empty()) continue;
+
+    std::string named;
+    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+      if (i > 0) named += i + 1 == found.size() ? " and " : ", ";
+      named += std::string("a ") + found[i].what->name + " at column " +
+               std::to_string(Column(line.text, found[i].at)) + " (it " + found[i].what->seeming + ")";
+    }
+    if (found.size() > 3) named += " and " + std::to_string(found.size() - 3) + " more";
+    const std::string text = "this line holds " + named + ", which the plug-in reads as " +
+                             (found.size() == 1 ? "a character of its own: " : "characters of their own: ") + effect +
+                             ".";
+    if (mended.find_first_not_of(" \t") == std::string::npos)
+      hints.push_back({line.number, text + " Make the line empty."});
+    else
+      hints.push_back({line.number, text + " Write the line without " + (found.size() == 1 ? "it:" : "them:"), mended});
+  }
+}
