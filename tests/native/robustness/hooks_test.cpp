@@ -95,7 +95,8 @@ TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
 
 // The hooks' steady path stays off the heap while the watcher reads the
 // unchanged file between calls, and across the publish of a changed one: the
-// call after a reload picks the new snapshot up with the same one load.
+// call after a reload picks the new snapshot up with the same one load, and
+// sends the health figures' template it brought.
 TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   const std::string path = ::testing::TempDir() + "orrivane_hooks_watch.ini";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\n${name}\n";
@@ -108,10 +109,13 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   NameHookPlain::thunk(enemy);
   TargetLookupHook::thunk(&handle, &slot);
   SetLogEcho(false);
+  const std::uint64_t formats = stubgame::HealthFormatCount();
   std::uint64_t inHooks = 0;
   for (int i = 0; i < 1000; ++i) {
     if (i % 10 == 0) LookAtSettingsFile();
-    if (i == 500) std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\nFoe: ${name}\n";
+    if (i == 500)
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          << "[EnemyNameText]\nFoe: ${name}\n[EnemyHealthText]\n${percent}%\n";
     const std::uint64_t before = HeapAllocations();
     NameHookPlain::thunk(enemy);
     NameHookMarkup::thunk(enemy);
@@ -122,6 +126,7 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   SetLogEcho(true);
   EXPECT_EQ(inHooks, 0u);
   EXPECT_STREQ(NameHookMarkup::thunk(enemy), "Foe: Draugr Restless Lord");
+  EXPECT_EQ(stubgame::HealthFormatCount() - formats, 1u);
 
   std::remove(path.c_str());
   WatchSettingsFile();  // gone for good: later looks find nothing new
