@@ -66,7 +66,7 @@ struct SiteRow {
   const char* routine;         // the routine's name in fault lines
 };
 constexpr SiteRow kSiteRows[] = {
-#define STANDIN_SITE_ROW(letter, offset, callee, routine) {#letter, offset, &CallTargetOf##callee, routine},
+#define STANDIN_SITE_ROW(letter, offset, callee, shape, routine) {#letter, offset, &CallTargetOf##callee, routine},
     STANDIN_HOOK_SITES(STANDIN_SITE_ROW)
 #undef STANDIN_SITE_ROW
 };

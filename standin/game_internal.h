@@ -25,7 +25,7 @@ constexpr std::uintptr_t MenuRegistry = 0x1EBEB20;
 constexpr std::uintptr_t UIStringTable = 0x1EC0A78;
 constexpr std::uintptr_t PlayerRef = 0x2F26EF8;
 // call sites of the HUD's enemy-bar code
-#define STANDIN_SITE_OFFSET(letter, offset, callee, routine) constexpr std::uintptr_t Site##letter = offset;
+#define STANDIN_SITE_OFFSET(letter, offset, ...) constexpr std::uintptr_t Site##letter = offset;
 STANDIN_HOOK_SITES(STANDIN_SITE_OFFSET)
 #undef STANDIN_SITE_OFFSET
 // the region the catalogue can touch

@@ -14,28 +14,24 @@ namespace standin {
 namespace {
 std::vector<SiteCCall> siteCCalls;
 std::uint64_t siteCResult = 0x5EC0C0DE5EC0C0DEull;
-}  // namespace
 
-const char* CallSiteA(GameObject& enemy) {
+// The routine of a site of each shape, through the checked call.
+const char* CallNameSite(Site site, GameObject& enemy) {
   SyncObjects();
-  return standin_msvc_CallNameSite(SiteRoutineName(Site::A), SiteRoutine(Site::A), enemy.address);
+  return standin_msvc_CallNameSite(SiteRoutineName(site), SiteRoutine(site), enemy.address);
 }
-const char* CallSiteB(GameObject& enemy) {
+std::uint64_t CallTextSite(Site site, std::uint64_t a, std::uint64_t b, std::uint64_t c, bool flag) {
   SyncObjects();
-  return standin_msvc_CallNameSite(SiteRoutineName(Site::B), SiteRoutine(Site::B), enemy.address);
+  return standin_msvc_CallTextSite(SiteRoutineName(site), SiteRoutine(site), a, b, c, flag ? 1 : 0);
 }
-std::uint64_t CallSiteC(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool flag) {
-  SyncObjects();
-  return standin_msvc_CallSiteC(SiteRoutineName(Site::C), SiteRoutine(Site::C), a, b, c, flag ? 1 : 0);
-}
-LookupResult CallSiteD(std::uint32_t handle) {
+LookupResult CallLookupSite(Site site, std::uint32_t handle) {
   SyncObjects();
   std::uint32_t h = handle;
   void* slot = nullptr;
-  const bool found = standin_msvc_CallSiteD(SiteRoutineName(Site::D), SiteRoutine(Site::D), &h, &slot) != 0;
+  const bool found = standin_msvc_CallLookupSite(SiteRoutineName(site), SiteRoutine(site), &h, &slot) != 0;
   LookupResult r{found, nullptr};
   if (slot != nullptr) {
-    RefBlock* b = BlockOf(slot, "site D's slot");
+    RefBlock* b = BlockOf(slot, "the lookup site's slot");
     if (b != nullptr) {
       r.object = b->owner;
       standin_msvc_ReleaseRef(slot);  // the enemy bar is done with it
@@ -43,6 +39,20 @@ LookupResult CallSiteD(std::uint32_t handle) {
   }
   return r;
 }
+}  // namespace
+
+// CallSite<Letter> of every row, in the signature of its shape.
+#define STANDIN_SITE_BODY_Name(letter) \
+  { return CallNameSite(Site::letter, enemy); }
+#define STANDIN_SITE_BODY_Text(letter) \
+  { return CallTextSite(Site::letter, a, b, c, flag); }
+#define STANDIN_SITE_BODY_Lookup(letter) \
+  { return CallLookupSite(Site::letter, handle); }
+#define STANDIN_DEFINE_SITE_CALL(letter, offset, callee, shape, routine) \
+  STANDIN_SITE_CALL_##shape(letter) STANDIN_SITE_BODY_##shape(letter)
+STANDIN_HOOK_SITES(STANDIN_DEFINE_SITE_CALL)
+#undef STANDIN_DEFINE_SITE_CALL
+
 void UpdateEnemyBar(GameObject& enemy) {
   LookupResult r = CallSiteD(enemy.handle);
   std::string plain = CallSiteA(enemy);

@@ -156,16 +156,22 @@ inline constexpr Site kAllSites[] = {
     STANDIN_HOOK_SITES(STANDIN_SITE_LIST)
 #undef STANDIN_SITE_LIST
 };
-const char* CallSiteA(GameObject& enemy);  // name, plain
-const char* CallSiteB(GameObject& enemy);  // name, markup
-std::uint64_t CallSiteC(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool flag);
 struct LookupResult {
   bool found;
   GameObject* object;  // what the slot held (null when empty)
 };
-// Site D with the object's handle (or any handle); afterwards the game gives
-// back the slot's reference, as its own caller does.
-LookupResult CallSiteD(std::uint32_t handle);
+// CallSite<Letter>: the game's routine around each site, called as the game
+// calls it, in the signature of the site's shape (game_table.h). A name site
+// takes the enemy; a text site passes its words on and its flag in the low
+// byte; a lookup site takes a handle, and afterwards the game gives back the
+// slot's reference, as its own caller does.
+#define STANDIN_SITE_CALL_Name(letter) const char* CallSite##letter(GameObject& enemy)
+#define STANDIN_SITE_CALL_Text(letter) \
+  std::uint64_t CallSite##letter(std::uint64_t a, std::uint64_t b, std::uint64_t c, bool flag)
+#define STANDIN_SITE_CALL_Lookup(letter) LookupResult CallSite##letter(std::uint32_t handle)
+#define STANDIN_DECLARE_SITE_CALL(letter, offset, callee, shape, routine) STANDIN_SITE_CALL_##shape(letter);
+STANDIN_HOOK_SITES(STANDIN_DECLARE_SITE_CALL)
+#undef STANDIN_DECLARE_SITE_CALL
 // One update of the enemy bar: site D with the enemy's handle, then the name
 // through sites A and B; printed to the transcript.
 void UpdateEnemyBar(GameObject& enemy);

@@ -70,9 +70,11 @@ void standin_msvc_ReleaseRef(void* ref);
 // sentinels in every non-volatile one; a change there or a moved stack
 // pointer is a fault naming the register (and `who`, a site's routine as
 // game_table.h names it).
+// The sites' routines, one call a shape (game_table.h).
 const char* standin_msvc_CallNameSite(const char* who, void* routine, void* enemy);
-uint64_t standin_msvc_CallSiteC(const char* who, void* routine, uint64_t a, uint64_t b, uint64_t c, int flag);
-int standin_msvc_CallSiteD(const char* who, void* routine, uint32_t* handle, void** slot);  // the game reads AL only
+uint64_t standin_msvc_CallTextSite(const char* who, void* routine, uint64_t a, uint64_t b, uint64_t c, int flag);
+int standin_msvc_CallLookupSite(const char* who, void* routine, uint32_t* handle,
+                                void** slot);  // the game reads AL only
 uint32_t standin_msvc_SendMenuEvent(void* sink, const void* event, void* source);
 void* standin_msvc_DestroySink(void* sink, int alsoFree);
 void standin_msvc_ExecuteUITask(void* task);

@@ -331,11 +331,11 @@ const char* standin_msvc_CallNameSite(const char* who, void* routine, void* enem
   return reinterpret_cast<const char*>(CheckedCall(who, routine, enemy).rax);
 }
 
-uint64_t standin_msvc_CallSiteC(const char* who, void* routine, uint64_t a, uint64_t b, uint64_t c, int flag) {
+uint64_t standin_msvc_CallTextSite(const char* who, void* routine, uint64_t a, uint64_t b, uint64_t c, int flag) {
   return CheckedCall(who, routine, a, b, c, Arg::Narrow(flag != 0, 1)).rax;
 }
 
-int standin_msvc_CallSiteD(const char* who, void* routine, uint32_t* handle, void** slot) {
+int standin_msvc_CallLookupSite(const char* who, void* routine, uint32_t* handle, void** slot) {
   return static_cast<uint8_t>(CheckedCall(who, routine, handle, slot).rax) != 0;
 }
 

@@ -64,9 +64,13 @@
 //   Letter   Site::<Letter> (standin.h), off::Site<Letter> (game_internal.h)
 //   offset   of the call instruction
 //   callee   the function the game's call leads to: a Name above
+//   shape    what the routine takes and gives, and so CallSite<Letter>'s
+//            signature (standin.h): Name (an enemy in, its name out), Text
+//            (three words and a flag in, a word out) or Lookup (a handle and
+//            a slot in, found or not out)
 //   routine  the routine's name in the fault lines of a call through it
-#define STANDIN_HOOK_SITES(X)                            \
-  X(A, 0x88273B, EnemyBarName, "enemy bar name routine") \
-  X(B, 0x882781, EnemyBarName, "enemy bar name routine") \
-  X(C, 0x8827F1, SiteCCallee, "enemy bar text routine")  \
-  X(D, 0x882564, ResolveRefHandle, "enemy lookup routine")
+#define STANDIN_HOOK_SITES(X)                                  \
+  X(A, 0x88273B, EnemyBarName, Name, "enemy bar name routine") \
+  X(B, 0x882781, EnemyBarName, Name, "enemy bar name routine") \
+  X(C, 0x8827F1, SiteCCallee, Text, "enemy bar text routine")  \
+  X(D, 0x882564, ResolveRefHandle, Lookup, "enemy lookup routine")
