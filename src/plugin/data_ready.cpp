@@ -15,6 +15,9 @@ void OnDataReady() noexcept {
     LogError("couldn't create branch trampoline. this is fatal. skipping remainder of init process.");
     return;
   }
+  // Nothing is ever written into the second block. Reserving it keeps start-up
+  // as players' logs know it: this error line, and no patch at all on a game
+  // without room for both blocks below its image.
   if (!codegenBuffer.AllocateNearImage()) {
     LogError("couldn't create codegen buffer. this is fatal. skipping remainder of init process.");
     return;

@@ -45,7 +45,6 @@ class BranchTrampoline {
 
 // Both start all zero: no constructor runs.
 extern BranchTrampoline branchTrampoline;  // the jump slots of every redirected site
-// Created like the first and released first at exit, but nothing is written
-// into it: kept so that start-up reserves, logs and gives up exactly as it
-// always has (a game with no second free block below its image stops there).
+// Reserved like the first, released first at exit, never written into
+// (OnDataReady says why it stays).
 extern BranchTrampoline codegenBuffer;
