@@ -3,6 +3,8 @@
 // (sub rsp,28h; call Original; add rsp,28h; ret) hold the 5-byte call sites.
 #include "support/branch_trampoline.h"
 
+#include "../../shared/site_routine.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -47,22 +49,8 @@ void WriteRoutines() {
     std::uint8_t* r = RoutineAt(i);
     const std::int64_t displ = static_cast<std::int64_t>(Address(OriginalCallee) - (Site(i) + 5));
     ASSERT_TRUE(displ >= INT32_MIN && displ <= INT32_MAX);
-    const auto d = static_cast<std::uint32_t>(displ);
-    const std::uint8_t bytes[14] = {0x48,
-                                    0x83,
-                                    0xEC,
-                                    0x28,
-                                    0xE8,
-                                    std::uint8_t(d),
-                                    std::uint8_t(d >> 8),
-                                    std::uint8_t(d >> 16),
-                                    std::uint8_t(d >> 24),
-                                    0x48,
-                                    0x83,
-                                    0xC4,
-                                    0x28,
-                                    0xC3};
-    std::memcpy(r, bytes, sizeof bytes);
+    const auto bytes = golden::SiteRoutineBytes(static_cast<std::int32_t>(displ));
+    std::memcpy(r, bytes.data(), bytes.size());
   }
   ASSERT_TRUE(VirtualProtect(codePage, sizeof codePage, PAGE_EXECUTE_READ, &old));
   FlushInstructionCache(GetCurrentProcess(), codePage, sizeof codePage);
@@ -323,10 +311,10 @@ TEST(TrampolineChild, DISABLED_PageWillNotOpen) {
   auto* code = static_cast<std::uint8_t*>(MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 0x10000));
   ASSERT_NE(writable, nullptr);
   ASSERT_NE(code, nullptr);
-  // sub rsp,28h / call +0x100 / add rsp,28h / ret; at +0x100: mov eax,100 / ret
-  const std::uint8_t routine[14] = {0x48, 0x83, 0xEC, 0x28, 0xE8, 0xF7, 0x00, 0x00, 0x00, 0x48, 0x83, 0xC4, 0x28, 0xC3};
+  // The routine calling +0x100, which holds mov eax,100 / ret.
+  const auto routine = golden::SiteRoutineBytes(0x100 - static_cast<std::int32_t>(golden::kSiteInRoutine + 5));
   const std::uint8_t callee[6] = {0xB8, 100, 0, 0, 0, 0xC3};
-  std::memcpy(writable, routine, sizeof routine);
+  std::memcpy(writable, routine.data(), routine.size());
   std::memcpy(writable + 0x100, callee, sizeof callee);
   FlushInstructionCache(GetCurrentProcess(), code, 0x10000);
   ASSERT_EQ(reinterpret_cast<Routine>(code)(), 100);
@@ -347,7 +335,7 @@ TEST(TrampolineChild, DISABLED_PageWillNotOpen) {
   BranchTrampoline block{nearby, 0x10000, 0};
   std::atomic<std::uintptr_t> displaced{0};
   EXPECT_FALSE(block.RedirectCall({Address(code) + 4, "test call", &displaced, 0}, Address(kTargets[0])));
-  EXPECT_EQ(Bytes(Address(code), 14), std::vector<std::uint8_t>(routine, routine + 14));
+  EXPECT_EQ(Bytes(Address(code), 14), std::vector<std::uint8_t>(routine.begin(), routine.end()));
   EXPECT_EQ(block.m_used, 0u);
   EXPECT_EQ(displaced.load(), 0u);
   EXPECT_EQ(reinterpret_cast<Routine>(code)(), 100);

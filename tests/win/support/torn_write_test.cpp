@@ -10,6 +10,8 @@
 #include "support/call_redirect.h"
 #include "support/log_capture.h"
 
+#include "../../shared/site_routine.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,22 +55,8 @@ struct Harness {
     routine = codePage + 0x800 + at - 4;
     site = Address(routine) + 4;
     const std::int64_t displ = static_cast<std::int64_t>(Address(OriginalCallee)) - static_cast<std::int64_t>(site + 5);
-    const auto d = static_cast<std::uint32_t>(displ);
-    const std::uint8_t bytes[14] = {0x48,
-                                    0x83,
-                                    0xEC,
-                                    0x28,
-                                    0xE8,
-                                    std::uint8_t(d),
-                                    std::uint8_t(d >> 8),
-                                    std::uint8_t(d >> 16),
-                                    std::uint8_t(d >> 24),
-                                    0x48,
-                                    0x83,
-                                    0xC4,
-                                    0x28,
-                                    0xC3};
-    std::memcpy(routine, bytes, sizeof bytes);
+    const auto bytes = golden::SiteRoutineBytes(static_cast<std::int32_t>(displ));
+    std::memcpy(routine, bytes.data(), bytes.size());
     if (!VirtualProtect(codePage, sizeof codePage, PAGE_EXECUTE_READ, &old)) return why = "VirtualProtect", false;
     FlushInstructionCache(GetCurrentProcess(), codePage, sizeof codePage);
     // The displacement -k * 16 MB lies inside the block: the slots 0x40
