@@ -1,5 +1,6 @@
 // Where the settings file lives and how its sections are read, in the native
 // builds (tests and tools). Tools usually set the record's IniPath themselves.
+#include "config/read_exactly.h"
 #include "config/settings.h"
 #include "config/settings_watch.h"
 
@@ -38,25 +39,11 @@ SettingsFileStamp StampOf(const struct stat& status) noexcept {
                            static_cast<std::uint64_t>(status.st_size)};
 }
 
-// Reads `size` bytes and then finds the end of the file; kChanged when the
-// file ended sooner or goes on.
-WholeFileRead ReadExactly(int fd, std::string& bytes, std::size_t size) noexcept {
-  try {
-    bytes.resize(size);
-  } catch (...) {
-    return WholeFileRead::kHeldShut;  // no memory for it now: the next look tries again
-  }
-  std::size_t done = 0;
+// One read(2), again when a signal interrupted it.
+long long ReadSome(int fd, char* into, std::size_t want) noexcept {
   for (;;) {
-    char probe;
-    char* const into = done < size ? bytes.data() + done : &probe;
-    const std::size_t want = done < size ? size - done : 1;
     const ssize_t got = read(fd, into, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return WholeFileRead::kHeldShut;
-    if (done == size) return got == 0 ? WholeFileRead::kRead : WholeFileRead::kChanged;
-    if (got == 0) return WholeFileRead::kChanged;
-    done += static_cast<std::size_t>(got);
+    if (got >= 0 || errno != EINTR) return got;
   }
 }
 }  // namespace
@@ -79,7 +66,8 @@ WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit
     if (stamp.size > limit) {
       result = WholeFileRead::kTooLarge;
     } else {
-      result = ReadExactly(fd, bytes, static_cast<std::size_t>(stamp.size));
+      result = ReadExactly(bytes, static_cast<std::size_t>(stamp.size),
+                           [fd](char* into, std::size_t want) noexcept { return ReadSome(fd, into, want); });
       if (result == WholeFileRead::kRead && (fstat(fd, &after) != 0 || !(StampOf(after) == stamp)))
         result = WholeFileRead::kChanged;
     }

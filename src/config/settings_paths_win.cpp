@@ -1,4 +1,5 @@
 // Where the settings file lives and how its sections are read, on Windows.
+#include "config/read_exactly.h"
 #include "config/settings.h"
 #include "config/settings_watch.h"
 
@@ -73,27 +74,13 @@ SettingsFileStamp StampOfHandle(HANDLE file, bool& ok) noexcept {
       (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
-// Reads `size` bytes and then finds the end of the file; kChanged when the
-// file ended sooner or goes on.
-WholeFileRead ReadExactly(HANDLE file, std::string& bytes, std::size_t size) noexcept {
-  try {
-    bytes.resize(size);
-  } catch (...) {
-    return WholeFileRead::kHeldShut;  // no memory for it now: the next look tries again
-  }
-  std::size_t done = 0;
-  for (;;) {
-    char probe;
-    char* const into = done < size ? bytes.data() + done : &probe;
-    const std::size_t left = size - done;
-    const DWORD want = done < size ? static_cast<DWORD>(left < 0x100000u ? left : 0x100000u) : 1u;
-    DWORD got = 0;
-    // A range another program locked fails here: held shut.
-    if (!ReadFile(file, into, want, &got, nullptr)) return WholeFileRead::kHeldShut;
-    if (done == size) return got == 0 ? WholeFileRead::kRead : WholeFileRead::kChanged;
-    if (got == 0) return WholeFileRead::kChanged;
-    done += got;
-  }
+// One ReadFile of at most 1 MB. A range another program locked fails here:
+// held shut.
+long long ReadSome(HANDLE file, char* into, std::size_t want) noexcept {
+  const DWORD chunk = want < 0x100000u ? static_cast<DWORD>(want) : 0x100000u;
+  DWORD got = 0;
+  if (!ReadFile(file, into, chunk, &got, nullptr)) return -1;
+  return got;
 }
 }  // namespace
 
@@ -116,7 +103,8 @@ WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit
     if (stamp.size > limit) {
       result = WholeFileRead::kTooLarge;
     } else {
-      result = ReadExactly(file, bytes, static_cast<std::size_t>(stamp.size));
+      result = ReadExactly(bytes, static_cast<std::size_t>(stamp.size),
+                           [file](char* into, std::size_t want) noexcept { return ReadSome(file, into, want); });
       if (result == WholeFileRead::kRead && !(StampOfHandle(file, ok) == stamp && ok)) result = WholeFileRead::kChanged;
     }
   }
