@@ -10,7 +10,7 @@
 //   };
 //
 // `thunk` is what the site calls from then on; `func`, where there is one, is
-// the call it displaced, which `thunk` goes on to. A hook without `func`
+// the call it displaced, which `thunk` forwards to. A hook without `func`
 // takes the call's place and names the game function it stands in for as
 // `Replaces`. Either way `thunk` must have that function's type, or the
 // feature's list of sites (SiteOf) does not build.

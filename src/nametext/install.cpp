@@ -6,10 +6,9 @@
 #include "nametext/name_hooks.h"
 #include "support/branch_trampoline.h"
 
-// A site that could not be patched has said so in the log, and the others
-// work without it, all but site B's markup: the bar renders that as html only
-// through site C. Until site C is patched, and for good when it is not, site
-// B hands back its text without the tags, which the bar would show as text.
+// A site that cannot be patched has logged why; the others work without it.
+// Site B's markup renders only through site C, so until C is patched (for
+// good, if it cannot be) site B returns its text without the tags.
 void nametext::Install(BranchTrampoline& trampoline) noexcept {
   markupRendered.store(false, std::memory_order_relaxed);
   bool htmlFlagPatched = false;

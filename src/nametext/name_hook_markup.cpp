@@ -1,6 +1,6 @@
-// Site B: the enemy bar asks for the enemy's name with markup. The game's own
-// callee is no longer called; the composed name comes back whole, or without
-// its tags when site C does not make the bar render them.
+// Site B: the enemy bar fetches the enemy's name with markup. It gets the
+// composed name whole, or stripped while site C cannot make the bar render
+// the tags.
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"

@@ -1,5 +1,5 @@
-// Site A: the enemy bar asks for the enemy's name as plain text. The game's own
-// callee is no longer called; the composed name comes back without its tags.
+// Site A: the enemy bar fetches the enemy's name as plain text. It gets the
+// composed name with its tags stripped, in place of the game's own name.
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"

@@ -13,10 +13,9 @@ class ProcessCode;
 struct CallSite {
   std::uintptr_t address;  // the call's first byte
   const char* name;        // what the call is for, as the log names it to the player
-  // Where the replacement finds the call it goes on to: the target of the
-  // call the site held, stored (release) before the site is written. Null:
-  // the replacement takes the call's place, and another plug-in's
-  // redirection found there is replaced.
+  // Where the replacement finds its onward call: the target of the call the
+  // site held, stored (release) before the site is written. Null: the
+  // replacement takes the call's place, over any other plug-in's redirection.
   std::atomic<std::uintptr_t>* goesOnTo;
   // With goesOnTo: the game's own callee. A call found going elsewhere inside
   // the game's image means the offsets do not fit this executable.
@@ -27,10 +26,10 @@ class BranchTrampoline {
  public:
   // Gives this instance its block if it has none. True when it holds one.
   bool AllocateNearImage() noexcept;
-  // Makes the call at `site` call `target` instead, through the next jump
-  // slot; a site that goes on gets the call it displaces first. A site that
-  // holds no call, that calls elsewhere in the image where it goes on, or whose
-  // page cannot be opened, is left as it is with one log line: false.
+  // Makes the call at `site` call `target` through the next jump slot, the
+  // displaced call stored first where the replacement forwards. A site that
+  // holds no call, that forwards but calls elsewhere in the image, or whose
+  // page will not open, stays untouched with one log line: false.
   // Assertion failures (no block, no room, slot out of reach) end the process.
   bool RedirectCall(const CallSite& site, std::uintptr_t target) noexcept;
   // The same over any view of the process's code (support/call_redirect.h).

@@ -113,14 +113,13 @@ void UpdateWidget(GameRef* ref) noexcept {
 
 bool TargetLookupHook::thunk(RefHandle* handle, GameRef** slot) noexcept {
   const bool found = func(handle, slot);
-  // The snapshot of this call: one load. The switches are the start's, in
-  // Settings, which never changes after data ready.
+  // One snapshot load per call; the switches stay in Settings, fixed since
+  // data ready.
   const LiveSettings& live = CurrentLiveSettings();
   if (!widgetReady) {
     SetUpWidget(live);
   } else {
-    // Styles read again: Setup once more (the stage stays at the setup
-    // stage), then the update as usual.
+    // A reload changed a style: Setup again, then the update as usual.
     if (setupRevision != live.StyleRevision) SetUpWidget(live);
     RefreshHealthText(live);
     UpdateWidget(*slot);
