@@ -99,80 +99,21 @@ IniEntries SectionOfText(std::basic_string_view<Unit> text, std::string_view sec
   return entries;
 }
 
-// The reader decodes UTF-8 as Wine's does: a lead byte takes its continuation
-// bytes one at a time, and the sequence becomes one replacement character at
-// the first byte that is no continuation (that byte is read again) or as soon
-// as the value so far can only be an overlong form, a surrogate or beyond
-// U+10FFFF (the bytes taken so far go with it). A lead byte C0, C1 or F5-FF, a
-// stray continuation byte, and a sequence cut by the end of the text are one
-// replacement character each. A character beyond 16 bits is two units.
-std::u16string Utf8Units(std::string_view bytes) {
-  constexpr char16_t kReplacement = 0xFFFD;
-  std::u16string units;
-  units.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i++]);
-    if (lead < 0x80) {
-      units += static_cast<char16_t>(lead);
-      continue;
-    }
-    const std::size_t following = lead < 0xC2 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF5 ? 3 : 0;
-    if (following == 0 || following > bytes.size() - i) {
-      units += kReplacement;
-      if (following != 0) i = bytes.size();
-      continue;
-    }
-    char32_t c = lead & (following == 1 ? 0x1Fu : following == 2 ? 0x0Fu : 0x07u);
-    bool valid = true;
-    for (std::size_t left = following; valid && left > 0; --left) {
-      const unsigned char bits = static_cast<unsigned char>(bytes[i]) ^ 0x80;
-      if (bits >= 0x40) {
-        valid = false;  // not a continuation: read again as the next character
-        break;
-      }
-      c = c << 6 | bits;
-      ++i;
-      // With `left` - 1 continuations still to come, the value so far tells
-      // an overlong form, a surrogate and a value beyond U+10FFFF.
-      if (left == 3) valid = c >= 0x10 && c < 0x110;
-      if (left == 2) valid = c >= 0x20 && !(c >= 0x360 && c < 0x380);
-      if (left == 1) valid = c >= 0x80;
-    }
-    if (!valid) {
-      units += kReplacement;
-    } else if (c > 0xFFFF) {
-      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(c);
-    }
-  }
-  return units;
-}
-
-// The 16-bit units after the mark; an odd last byte is no unit.
-std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
+// The little-endian 16-bit units after the mark; an odd last byte is no unit.
+std::u16string Utf16Units(std::string_view bytes) {
   std::u16string units;
   units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const unsigned a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-    units += static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a);
-  }
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i]));
   return units;
 }
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string_view fileBytes) : m_bytes(fileBytes), m_unicode(true) {
-  if (fileBytes.substr(0, 2) == "\xFF\xFE")
-    m_units = Utf16Units(fileBytes.substr(2), false);
-  else if (fileBytes.substr(0, 2) == "\xFE\xFF")
-    m_units = Utf16Units(fileBytes.substr(2), true);
-  else if (fileBytes.substr(0, 3) == "\xEF\xBB\xBF")
-    m_units = Utf8Units(fileBytes.substr(3));
-  else
-    m_unicode = false;
+ProfileFile::ProfileFile(std::string_view fileBytes)
+    : m_bytes(fileBytes), m_unicode(fileBytes.substr(0, 2) == "\xFF\xFE") {
+  if (m_unicode) m_units = Utf16Units(fileBytes.substr(2));
 }
 
 IniEntries ProfileFile::Section(std::string_view name) const {

@@ -127,9 +127,12 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path);
 // GetPrivateProfileSectionA) reads them: the model that the native builds read
 // sections with, and that a reload reads the file's bytes with, so that a
 // reload sees what the start saw (a Windows test compares the two on random
-// files). A file that begins with a UTF-16 byte-order mark (either byte order)
-// or a UTF-8 one is read as Unicode and its entries handed out in the ANSI code
-// page (Windows-1252 here; AnsiByteOfUnit); any other file byte for byte.
+// files). A file that begins with the UTF-16 little-endian byte-order mark is
+// read as Unicode and its entries handed out in the ANSI code page
+// (Windows-1252 here; AnsiByteOfUnit). Any other file is read byte for byte,
+// also one that begins with a UTF-8 or a big-endian UTF-16 mark: Windows reads
+// those as ANSI text (the mark's bytes begin the first line, so a header there
+// is none), where Wine's reader decodes them.
 class ProfileFile {
  public:
   // Keeps a view of the bytes: they must outlive the object.

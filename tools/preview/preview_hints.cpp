@@ -17,11 +17,18 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRec
     if (nameTextOn) hint(line, why + ": the bar will show no name.");
   };
 
-  const bool utf16 = fileBytes.substr(0, 2) == "\xFF\xFE" || fileBytes.substr(0, 2) == "\xFE\xFF";
+  const bool utf16 = fileBytes.substr(0, 2) == "\xFF\xFE";
   if (utf16) {
     hint(1, std::string("the file is saved as UTF-16 (Unicode). Windows reads its sections all the same, but the "
                         "plug-in looks for [EnemyNameText] byte for byte and does not find it in such a file") +
                 (nameTextOn ? ": the bar will show no name." : ".") + " Save the file as UTF-8 without BOM.");
+  } else if (fileBytes.substr(0, 2) == "\xFE\xFF") {
+    // Windows reads only the little-endian byte order as Unicode.
+    hint(1,
+         "the file is saved as UTF-16 big-endian (Unicode), which Windows does not read as Unicode: the "
+         "plug-in reads nothing from it and runs on the defaults. Save the file as UTF-8 without BOM.");
+    noName(0, "no name template is read from this file");
+    return hints;
   } else if (fileBytes.size() >= 2 && (fileBytes[0] == '\0' || fileBytes[1] == '\0')) {
     hint(1,
          "the file looks like UTF-16 (Unicode) without its byte-order mark: the plug-in reads nothing from it "

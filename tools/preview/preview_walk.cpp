@@ -52,7 +52,8 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   // byte-exact pass sees it.
   const std::string profileText = ProfileReaderText(fileBytes);
   const std::vector<TextLine> lines = SplitLines(profileText);
-  // Both readers skip a UTF-8 byte-order mark at the very start.
+  // The template readers skip a UTF-8 byte-order mark at the very start; the
+  // profile reader reads it as text of the first line, as Windows does.
   const bool bomFile = !utf16 && fileBytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
   const std::vector<TextLine> rawLines =
       utf16 ? std::vector<TextLine>() : SplitLines(fileBytes.substr(bomFile ? kUtf8Bom.size() : 0));
@@ -92,6 +93,17 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
       hint(l.number, "this header comes first after [EnemyNameText] (" + LineName(walk.templateHeader) +
                          "), so the plug-in takes it as the name template and the bar shows it as text. "
                          "Write the template on a line between the two headers.");
+
+    if (bomFile && l.number == 1) {
+      const std::string_view unmarked = Trim(raw);
+      const std::size_t close = unmarked.rfind(']');
+      if (!unmarked.empty() && unmarked.front() == '[' && close != std::string_view::npos &&
+          KeyValueSections().count(Lower(Trim(unmarked.substr(1, close - 1)))) != 0)
+        hint(l.number,
+             "the file begins with a byte-order mark (saved as UTF-8 with BOM), which Windows reads as text of "
+             "this line: the header does not count, and the plug-in reads none of the settings below it up to "
+             "the next header. Save the file as UTF-8 without BOM.");
+    }
 
     if (trimmed.empty() || trimmed.front() == ';') continue;
 

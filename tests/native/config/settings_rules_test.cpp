@@ -187,8 +187,8 @@ TEST_F(ConfigRules, NativeSectionReaderDeliversWhatTheProfileReaderDoes) {
 }
 
 // What the platform's reader gives on the lines where readers of INI files
-// part (each case as Wine's reader reads it; win.profile_model compares the two
-// on random files).
+// part (each case as Wine's reader reads it, but for the two marks that only
+// Wine reads as Unicode; win.profile_model compares the two on random files).
 TEST_F(ConfigRules, ProfileFileReadsLineEndsNulsAndUnicodeAsThePlatform) {
   using namespace std::string_literals;
   const auto utf16 = [](std::u16string_view text) {
@@ -218,7 +218,9 @@ TEST_F(ConfigRules, ProfileFileReadsLineEndsNulsAndUnicodeAsThePlatform) {
       {"UTF-16: look-alikes are no '=' or '['",
        utf16(u"[Main]\r\na \xFF1D b\r\n\xFF3BOther]\r\n\x0100=\xFF1B\r\n\x3000k=\x4E2D\r\n"),
        {"a = b", "[Other]", "A=;", " k=?"}},
-      {"UTF-16 big-endian", "\xFE\xFF\0[\0M\0a\0i\0n\0]\0\n\0a\0=\0\xE9"s, {"a=\xE9"}},
+      // Windows reads these marks as ANSI text, unlike Wine.
+      {"UTF-8 with its mark", "\xEF\xBB\xBF[Main]\na=1\n[Main]\nb=\xC3\xA9\n", {"b=\xC3\xA9"}},
+      {"UTF-16 big-endian", "\xFE\xFF\0[\0M\0a\0i\0n\0]\0\n\0a\0=\0b\n[Main]\nc=1"s, {"c=1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ProfileFile(c.bytes).Section("Main"), c.main) << c.what;
 }

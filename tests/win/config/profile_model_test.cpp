@@ -3,9 +3,10 @@
 // generated files: every kind of line end, byte-order marks, UTF-16 either way,
 // NULs, Ctrl-Z, broken headers, '=' and brackets in values, blanks, quotes,
 // comments, repeated sections and keys, letter case, sections and lines beyond
-// the buffer, and junk. ORRIVANE_PROFILE_FILES and ORRIVANE_PROFILE_SEED set
-// the number of files and the first file's seed (scripts/profile-model-run.sh
-// runs many).
+// the buffer, and junk. A file that only Wine reads as Unicode goes to it as
+// Windows reads it (AsWindowsReadsIt). ORRIVANE_PROFILE_FILES and
+// ORRIVANE_PROFILE_SEED set the number of files and the first file's seed
+// (scripts/profile-model-run.sh runs many).
 #include "config/settings.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,15 @@ class FileMaker {
   bool m_wide = false;
 };
 
+// Wine's reader decodes a file that begins with a UTF-8 or a big-endian UTF-16
+// byte-order mark; Windows reads such a file byte for byte, as the model does.
+// Behind a line end, Wine reads the same bytes byte for byte too, to the same
+// sections: the first line, mark and all, lies before any header either way.
+std::string AsWindowsReadsIt(const std::string& bytes) {
+  const bool wineDecodes = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+  return wineDecodes ? "\n" + bytes : bytes;
+}
+
 std::string Hex(const std::string& bytes) {
   std::string text;
   char part[8];
@@ -291,13 +301,13 @@ TEST(ProfileModel, ReadsGeneratedFilesAsThePlatformReads) {
   const std::string folder = ExecutableFolder() + "profile_model_" + std::to_string(firstSeed) + "\\";
   CreateDirectoryA(folder.c_str(), nullptr);
 
-  std::uint64_t differing = 0, crOnly = 0, unicode = 0, nuls = 0, beyondBuffer = 0;
+  std::uint64_t differing = 0, crOnly = 0, marked = 0, nuls = 0, beyondBuffer = 0;
   for (std::uint64_t seed = firstSeed; seed < firstSeed + files; ++seed) {
     const std::string bytes = FileMaker(seed).Make();
     // A new name for every file: the platform may keep a file it read a moment
     // ago if its time stamp has not moved.
     const std::string path = folder + "file" + std::to_string(seed) + ".ini";
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary) << AsWindowsReadsIt(bytes);
 
     const ProfileFile model(bytes);
     bool differs = false;
@@ -315,19 +325,19 @@ TEST(ProfileModel, ReadsGeneratedFilesAsThePlatformReads) {
       differs = true;
     }
     DeleteFileA(path.c_str());
-    const bool isUnicode = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
-                           bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const bool isMarked = bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+                          bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     crOnly += bytes.find('\r') != std::string::npos && bytes.find('\n') == std::string::npos;
-    unicode += isUnicode;
-    nuls += !isUnicode && bytes.find('\0') != std::string::npos;
+    marked += isMarked;
+    nuls += !isMarked && bytes.find('\0') != std::string::npos;
   }
   RemoveDirectoryA(folder.c_str());
   std::printf(
-      "profile model: %llu files from seed %llu, %llu differing; %llu with CR ends only, %llu Unicode, "
+      "profile model: %llu files from seed %llu, %llu differing; %llu with CR ends only, %llu with a byte-order mark, "
       "%llu ANSI with NULs, %llu sections filling the buffer\n",
       static_cast<unsigned long long>(files), static_cast<unsigned long long>(firstSeed),
       static_cast<unsigned long long>(differing), static_cast<unsigned long long>(crOnly),
-      static_cast<unsigned long long>(unicode), static_cast<unsigned long long>(nuls),
+      static_cast<unsigned long long>(marked), static_cast<unsigned long long>(nuls),
       static_cast<unsigned long long>(beyondBuffer));
   EXPECT_EQ(differing, 0u);
 }
