@@ -10,7 +10,7 @@
 // Reads `size` bytes into `bytes` through `readSome(into, want)`, which reads
 // up to `want` bytes and gives how many (0 at the end of the file), or a
 // negative number when the read failed. kChanged when the file ended sooner
-// or goes on; kHeldShut when a read failed or there is no memory for it now
+// or is longer; kHeldShut when a read failed or there is no memory for it now
 // (the next look tries again).
 template <class ReadSome>
 WholeFileRead ReadExactly(std::string& bytes, std::size_t size, ReadSome readSome) noexcept {

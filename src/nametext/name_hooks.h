@@ -26,7 +26,7 @@ struct NameHookMarkup {
   static const char* thunk(GameActor* enemy) noexcept;
 };
 
-// Site C: the bar's text goes on to the call the site held, its first three
+// Site C: the bar's text passes on to the call the site held, its first three
 // arguments untouched and its html flag forced on.
 struct NameHookHtmlFlag {
   static constexpr const char* kName = "enemy name text (html flag)";
