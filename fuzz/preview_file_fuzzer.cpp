@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (used > kProfileSectionBufferSize - 1) Fail("entries beyond the buffer", section);
   }
 
+  // Lines as editors count them: each CR LF, LF or lone CR ends one.
   std::size_t lines = 1;
-  for (char c : profile) lines += c == '\n';
+  for (std::size_t i = 0; i < profile.size(); ++i)
+    lines += profile[i] == '\n' || (profile[i] == '\r' && (i + 1 == profile.size() || profile[i + 1] != '\n'));
   for (bool nameTextOn : {true, false}) {
     SettingsRecord loaded;
     loaded.Orrivane = nameTextOn;

@@ -42,7 +42,15 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRec
   for (const auto& [name, entries] : walk.sections) SectionHints(name, entries, walk.templateText, loaded, hints);
 
   if (walk.templateLine != 0) {
-    TemplateHints(walk.templateLine, walk.templateText, ansi, hints);
+    // The template reader dropped the CR before each line feed: one left in
+    // the line stood alone, where an editor starts a new line.
+    if (const std::size_t cr = walk.templateText.find('\r'); cr != std::string_view::npos)
+      hint(walk.templateLine,
+           LoneCrWords(fileBytes, true) +
+               "; the template reader ends lines only at a line feed (LF), so the template runs on over the "
+               "lines after it, and the bar shows " +
+               Shown(walk.templateText, 96) + ". Save the file with Windows line ends (CR LF).");
+    TemplateHints(walk.templateLine, walk.templateText.substr(0, walk.templateText.find('\r')), ansi, hints);
   } else if (!utf16) {
     if (walk.templateHeader != 0)
       noName(walk.templateHeader, "no template line follows [EnemyNameText]");

@@ -196,29 +196,6 @@ bool InsideMarkup(std::string_view line, std::size_t at) {
   return false;
 }
 
-struct RawLine {
-  int number;
-  std::size_t start;      // in the file's bytes
-  std::string_view text;  // without the line feed and a CR before it
-};
-
-std::vector<RawLine> RawLines(std::string_view file) {
-  std::vector<RawLine> lines;
-  std::size_t start = 0;
-  int number = 0;
-  // The template reader and the profile reader skip a byte-order mark at the very start.
-  if (file.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-  while (start < file.size()) {
-    std::size_t end = file.find('\n', start);
-    if (end == std::string_view::npos) end = file.size();
-    std::string_view text = file.substr(start, end - start);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    lines.push_back({++number, start, text});
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 bool HoldsLookAlike(std::string_view text) { return !LookAlikesIn(text).empty(); }
@@ -232,7 +209,10 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
 
   const SettingsRecord asWritten = ReadAs(fileBytes);
   std::size_t checked = 0;
-  for (const RawLine& line : RawLines(fileBytes)) {
+  // The template reader skips a byte-order mark at the very start (the
+  // profile reader's own hint is the walk's).
+  const std::size_t bom = fileBytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (const TextLine& line : EditorLines(fileBytes.substr(bom))) {
     std::vector<Found> found = LookAlikesIn(line.text);
     if (found.empty()) continue;
     if (++checked > kLinesChecked) break;
@@ -264,9 +244,9 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
         mended = std::string(TrimProfileBlanks(mended));
     }
 
-    std::string mendedFile(fileBytes.substr(0, line.start));
+    std::string mendedFile(fileBytes.substr(0, bom + line.start));
     mendedFile += mended;
-    mendedFile.append(fileBytes.substr(line.start + line.text.size()));
+    mendedFile.append(fileBytes.substr(bom + line.start + line.text.size()));
     std::string effect = Difference(asWritten, ReadAs(mendedFile));
     // In a key the plug-in reads, it hides the key even where the value is the default.
     const std::size_t equals = line.text.find('=');

@@ -12,28 +12,48 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) noexcept { return TrimProfileBlanks(text); }
 
-struct TextLine {
-  int number;
-  std::string_view text;  // without the line feed and a CR before it
-};
-
-std::vector<TextLine> SplitLines(std::string_view file) {
+// The template reader's lines: each ends at a line feed, a CR before it
+// dropped. `number` is the editor's number of the line it starts on.
+std::vector<TextLine> TemplateReaderLines(std::string_view file, const std::vector<TextLine>& editorLines) {
   std::vector<TextLine> lines;
-  int number = 0;
   std::size_t start = 0;
+  std::size_t editor = 0;  // the editor's line that holds `start`
   while (start < file.size()) {
     std::size_t end = file.find('\n', start);
     const bool lineFeed = end != std::string_view::npos;
     if (!lineFeed) end = file.size();
     std::string_view text = file.substr(start, end - start);
     if (lineFeed && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-    lines.push_back({++number, text});
+    while (editor + 1 < editorLines.size() && editorLines[editor + 1].start <= start) ++editor;
+    lines.push_back({editorLines[editor].number, start, text});
     start = end + 1;
   }
   return lines;
 }
 
 }  // namespace
+
+std::string LoneCrWords(std::string_view fileBytes, bool thisLine) {
+  const bool everyLine = fileBytes.find('\n') == std::string_view::npos;
+  return std::string(everyLine  ? "the lines of this file end with a carriage return (CR) alone, as old Mac editors "
+                                  "save them"
+                     : thisLine ? "this line ends with a carriage return (CR) alone"
+                                : "the line before ends with a carriage return (CR) alone") +
+         ". Windows' reader ends a line at a CR too, and reads the sections as the log above shows";
+}
+
+std::vector<TextLine> EditorLines(std::string_view file) {
+  std::vector<TextLine> lines;
+  int number = 0;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t end = file.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = file.size();
+    lines.push_back({++number, start, file.substr(start, end - start)});
+    start = end + (file.substr(end, 2) == "\r\n" ? 2 : 1);
+  }
+  return lines;
+}
 
 const std::map<std::string, SectionKind>& KeyValueSections() {
   static const std::map<std::string, SectionKind> sections = {
@@ -49,14 +69,19 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   auto hint = [&hints](int line, std::string text) { hints.push_back({line, std::move(text)}); };
 
   // The sections as the profile reader sees the file; the template as the
-  // byte-exact pass sees it.
+  // byte-exact pass sees it. The profile reader ends a line at a CR as at a
+  // LF, as editors do: its lines are the ones the player sees and counts.
   const std::string profileText = ProfileReaderText(fileBytes);
-  const std::vector<TextLine> lines = SplitLines(profileText);
+  const std::vector<TextLine> lines = EditorLines(profileText);
   // The template readers skip a UTF-8 byte-order mark at the very start; the
   // profile reader reads it as text of the first line, as Windows does.
   const bool bomFile = !utf16 && fileBytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+  const std::string_view fileText = fileBytes.substr(bomFile ? kUtf8Bom.size() : 0);
   const std::vector<TextLine> rawLines =
-      utf16 ? std::vector<TextLine>() : SplitLines(fileBytes.substr(bomFile ? kUtf8Bom.size() : 0));
+      utf16 ? std::vector<TextLine>() : TemplateReaderLines(fileText, EditorLines(fileText));
+  // The template reader's line that starts on each editor's line.
+  std::map<int, std::string_view> rawStarting;
+  for (const TextLine& l : rawLines) rawStarting.emplace(l.number, l.text);
 
   for (const TextLine& l : rawLines) {
     if (walk.templateHeader == 0) {
@@ -82,7 +107,11 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   }
 
   for (const TextLine& l : lines) {
-    const std::string_view raw = l.number <= static_cast<int>(rawLines.size()) ? rawLines[l.number - 1].text : l.text;
+    // The template reader's line from here; none where a lone CR put this
+    // line inside the one before.
+    const auto rawFound = rawStarting.find(l.number);
+    const bool rawStarts = rawFound != rawStarting.end();
+    const std::string_view raw = rawStarts ? rawFound->second : std::string_view();
     const std::string_view content = l.text;
     const std::string_view trimmed = Trim(content);
     // A header as the profile reader sees it: '[' up to the last ']' of the line.
@@ -125,6 +154,18 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
       }
       if (name == "enemynametext") {
         if (!utf16) {
+          if (walk.templateHeader == 0 &&
+              (!rawStarts || raw.substr(0, content.size() + 1) == std::string(content) + "\r")) {
+            hint(l.number, LoneCrWords(fileBytes, rawStarts) +
+                               "; the template reader ends lines only at a line feed (LF), so to it no line is "
+                               "[EnemyNameText] alone, and it finds no name template" +
+                               (nameTextOn ? ": the bar will show no name" : "") +
+                               ". Save the file with Windows line ends (CR LF).");
+            walk.nearMissHeader = true;
+            section = name;
+            skipping = true;
+            continue;
+          }
           std::string why;
           if (raw != trimmed)
             why = "it has blanks before or after it";

@@ -30,6 +30,19 @@ struct Entry {
   bool hasEquals;
 };
 
+// A line of a file, numbered as editors count: each ends at CR LF, at LF or
+// at a CR alone (which is how the profile reader splits them too).
+struct TextLine {
+  int number;
+  std::size_t start;      // its first byte in the text
+  std::string_view text;  // without its line end
+};
+std::vector<TextLine> EditorLines(std::string_view text);
+
+// What a file with lines that end with a CR alone is to Windows' reader, in
+// words, for a hint on a line that ends so (`thisLine`) or follows one.
+std::string LoneCrWords(std::string_view fileBytes, bool thisLine);
+
 struct FileWalk {
   // The line of the exact "[EnemyNameText]" header and of the template after
   // it, 0 if there is none.
