@@ -163,8 +163,9 @@ std::string HudMarkupToHtml(std::string_view markup) {
         continue;
       }
     }
-    // Not a tag the HUD knows: its text, as it stands.
-    html += Escape(markup.substr(tagStart, tagEnd + 1 - tagStart));
+    // A tag the page does not draw: the HUD draws nothing of it either
+    // (Flash's p, a, li, img, span and textformat, a font tag it cannot
+    // read) or drops it as unknown, and shows the text after it.
   }
   while (!open.empty()) {
     html += open.back() == "font" ? "</span>" : "</" + open.back() + ">";

@@ -25,9 +25,10 @@ struct PreviewBar {
 };
 
 // The HUD's markup as HTML: font (color, size, face), b, i, u and br become
-// tags of the page; every other byte, tags the HUD does not know included, is
-// text. Colours that are not #RRGGBB and attributes without quotes are left
-// out, as the HUD leaves them out.
+// tags of the page; every other tag is left out, as the HUD draws nothing of
+// Flash's other tags and drops the ones it does not know, and the text between
+// them is text. Colours that are not #RRGGBB and attributes without quotes are
+// left out, as the HUD leaves them out.
 std::string HudMarkupToHtml(std::string_view markup);
 
 // The whole page, self-contained.

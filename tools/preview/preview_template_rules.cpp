@@ -228,9 +228,41 @@ std::string MendedPlaceholders(std::string_view line) {
   return mended;
 }
 
+// What a tag the HUD does not know was meant as, in one it knows; empty for
+// none (the tag is then left out).
+std::string_view MeantTag(std::string_view name) {
+  const std::string lower = Lower(name);
+  if (lower == "strong") return "b";
+  if (lower == "em") return "i";
+  if (lower == "ins") return "u";
+  return {};
+}
+
+// The colour of a span's style="color: #RRGGBB", or empty.
+std::string StyleColour(const Tag& tag) {
+  for (const Attribute& a : tag.attributes) {
+    if (Lower(a.name) != "style") continue;
+    const std::string style = Lower(a.value);
+    const std::size_t at = style.find("color");
+    if (at == std::string::npos) continue;
+    std::string_view rest = std::string_view(a.value).substr(at + 5);
+    while (!rest.empty() && (IsProfileBlank(rest.front()) || rest.front() == ':')) rest.remove_prefix(1);
+    const std::string_view colour = rest.substr(0, std::min<std::size_t>(7, rest.size()));
+    if (IsRrggbb(colour)) return std::string(colour);
+  }
+  return {};
+}
+
+// Whether a span carries more than the class the HUD reads.
+bool SpanHasStyle(const Tag& tag) {
+  return std::any_of(tag.attributes.begin(), tag.attributes.end(),
+                     [](const Attribute& a) { return Lower(a.name) != "class"; });
+}
+
 // The template line with every fault the rules below name mended: no key
-// before it, no quotes around it, sound tags, placeholders as the reader
-// knows them, no comment after it.
+// before it, no quotes around it, sound tags, tags the HUD knows (a span with
+// a colour made a font tag), placeholders as the reader knows them, no comment
+// after it.
 std::string MendedTemplate(std::string_view line) {
   std::string_view text = line;
   if (const std::size_t key = KeyBeforeTemplate(text); key != 0) text = TrimProfileBlanks(text.substr(key));
@@ -238,14 +270,39 @@ std::string MendedTemplate(std::string_view line) {
   if (const std::size_t comment = TrailingComment(text); comment != std::string_view::npos)
     text = TrimProfileBlanks(text.substr(0, comment));
   std::string tags;
+  std::vector<bool> spansAsFont;  // the open spans, innermost last: made a font tag
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t open = text.find('<', i);
     const std::size_t close = open == std::string_view::npos ? open : text.find('>', open);
     if (close == std::string_view::npos) break;
     tags.append(text.substr(i, open - i));
-    tags += MendedTag(text.substr(open, close + 1 - open));
+    const std::string_view whole = text.substr(open, close + 1 - open);
     i = close + 1;
+    const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
+    const bool closing = !tag.name.empty() && tag.name.front() == '/';
+    const std::string_view name = TrimProfileBlanks(closing ? tag.name.substr(1) : tag.name);
+    if (!IsHudTag(name) && !HoldsLookAlike(name)) {  // a look-alike in the name has its own hint
+      const std::string_view meant = MeantTag(name);
+      if (!meant.empty()) tags.append(closing ? "</" : "<").append(meant).append(">");
+      continue;
+    }
+    if (Lower(name) == "span") {
+      if (closing) {
+        const bool asFont = !spansAsFont.empty() && spansAsFont.back();
+        if (!spansAsFont.empty()) spansAsFont.pop_back();
+        tags += asFont ? "</font>" : "</span>";
+        continue;
+      }
+      const std::string colour = StyleColour(tag);
+      spansAsFont.push_back(!colour.empty());
+      if (!colour.empty())
+        tags += "<font color='" + colour + "'>";
+      else
+        tags += SpanHasStyle(tag) ? std::string("<span>") : std::string(whole);
+      continue;
+    }
+    tags += MendedTag(whole);
   }
   tags.append(text.substr(std::min(i, text.size())));
   return MendedPlaceholders(tags);
@@ -351,6 +408,24 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
     if (close == std::string_view::npos) break;
     const std::string_view whole = line.substr(open, close + 1 - open);
     const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
+    if (!tag.name.empty() && tag.name.front() != '/' && !IsHudTag(tag.name) && !HoldsLookAlike(tag.name)) {
+      const std::string_view meant = MeantTag(tag.name);
+      mend(Shown(whole) + " is no tag the HUD's text renderer knows (it knows " + KeyList(HudTagNames()) +
+           "): it drops the tag and shows the text inside it plain." +
+           (meant.empty() ? std::string(" Write the line without it:")
+                          : " For the same look, write <" + std::string(meant) + ">:"));
+      open = line.find('<', close);
+      continue;
+    }
+    if (Lower(tag.name) == "span" && SpanHasStyle(tag)) {
+      mend(Shown(whole) +
+           ": on a span the HUD's text renderer reads only class (for a style sheet the HUD does not have), so "
+           "the text inside is drawn plain." +
+           (StyleColour(tag).empty() ? std::string(" Write the line so:")
+                                     : std::string(" For its colour, write a font tag:")));
+      open = line.find('<', close);
+      continue;
+    }
     for (const Attribute& a : tag.attributes) {
       if (a.typographicQuotes) {
         mend(Shown(whole) +

@@ -89,6 +89,17 @@ std::string_view TrimMarkupBlanks(std::string_view text) noexcept {
   return text;
 }
 
+const std::vector<std::string>& HudTagNames() {
+  static const std::vector<std::string> names = {"font", "b",  "i",   "u",    "br",        "p",
+                                                 "a",    "li", "img", "span", "textformat"};
+  return names;
+}
+
+bool IsHudTag(std::string_view name) {
+  const std::string lower = Lower(name);
+  return std::find(HudTagNames().begin(), HudTagNames().end(), lower) != HudTagNames().end();
+}
+
 std::string LineName(int number) { return "line " + std::to_string(number); }
 
 std::string KeyList(const std::vector<std::string>& keys) {

@@ -31,6 +31,11 @@ bool IsProfileBlank(char c) noexcept;
 bool IsMarkupBlank(char c) noexcept;
 std::string_view TrimMarkupBlanks(std::string_view text) noexcept;
 
+// The tags of Flash's HTML text, which the HUD's text fields know (names in
+// small letters); a field drops any other tag and shows the text inside it.
+const std::vector<std::string>& HudTagNames();
+bool IsHudTag(std::string_view name);
+
 // "line 12".
 std::string LineName(int number);
 // "a, b and c".

@@ -1,7 +1,8 @@
 // The preview's bar page in headless Chromium: each enemy's name is drawn in
 // its band's colour, the health figures in the widget's colour at its offset,
-// and markup from the file or a name that the HUD does not know stays text:
-// no script of the file runs and no tag of its own reaches the page. With the
+// and markup from the file or a name that the HUD does not draw is left out
+// with its text kept, as the HUD does: no script of the file runs and no tag
+// of its own reaches the page. With the
 // figures a health figures' template gives at full health, 87 of 120 and 0.3
 // of 120, also the block of those figures after the bars, and the 87 of 120
 // figures in every bar.
@@ -21,7 +22,7 @@ const shot = join(work, 'bars.png');
 const kWidth = 760, kTitle = 56, kBlock = 190, kNameTop = 14, kNameHeight = 36, kClipLeft = 180;
 const kHealthColumnLeft = 16, kHealthColumnWidth = 248;
 
-const hostile = `<img src=x onerror="document.title='ran'">`;
+const hostile = `Draugr <img src=x onerror="document.title='ran'">`;
 const enemies = [
   { name: 'Wolf', level: 10, colour: [0x30, 0x50, 0xff] },    // -10: below every band, the default
   { name: 'Bandit', level: 20, colour: [0x20, 0xe0, 0x20] },  // 0
@@ -134,7 +135,8 @@ if (healthFigures.length) {
   });
 }
 
-// The page after Chromium ran it: the file's and the name's markup as text.
+// The page after Chromium ran it: the file's and the name's tags left out,
+// their text kept.
 const dom = chromium(['--dump-dom']);
 healthFigures.forEach((figures, i) => {
   const times = dom.split(`>${figures}</div>`).length - 1;
@@ -144,15 +146,15 @@ healthFigures.forEach((figures, i) => {
 check(!/<script/i.test(dom), 'a script element in the page');
 check(!/<img/i.test(dom), 'an img element from an enemy name in the page');
 check(!/<title>ran<\/title>/.test(dom), 'a script of the file ran');
-check(dom.includes('&lt;script&gt;document.title=\'ran\'&lt;/script&gt;') ||
-      dom.includes('&lt;script&gt;document.title=&#39;ran&#39;&lt;/script&gt;'),
-      'the template\'s <script> shown as text');
-check(dom.includes('&lt;img src=x onerror="document.title=\'ran\'"&gt;') || dom.includes('&lt;img src=x onerror=&quot;'),
-      'the enemy name\'s tag shown as text');
+const names = [...dom.matchAll(/<div class="name">(.*?)<\/div>/g)].map((m) => m[1]).join('\n');
+check(!names.includes('&lt;script') && !names.includes('&lt;img'), `a tag of the file or a name drawn as text:\n${names}`);
+check(names.includes('</b></span> document.title=\'ran\' ') || names.includes('</b></span> document.title=&#39;ran&#39; '),
+      'the text inside the template\'s <script> kept');
+check(names.includes('<b>Draugr </b>'), 'the enemy name\'s text without its tag');
 check(dom.includes('"quoted"') || dom.includes('&quot;quoted&quot;'), 'quotes in the template shown as text');
 
 if (failures.length) {
   console.error(`bar page ${page}, screenshot ${shot}:\n  ${failures.join('\n  ')}`);
   process.exit(1);
 }
-console.log(`bar page: ${enemies.length} enemies drawn in their bands' colours, markup of the file kept as text`);
+console.log(`bar page: ${enemies.length} enemies drawn in their bands' colours, tags the HUD does not draw left out`);
