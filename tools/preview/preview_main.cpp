@@ -296,6 +296,25 @@ bool FindSettingsFile(const Options& options, std::string& path, std::string& by
   return true;
 }
 
+// A file beside the missing one whose name is the same but for what editors
+// and Explorer do to names: a second extension (Explorer hides the first),
+// blanks, letter case. Its name, or empty.
+std::string NearMissName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string wanted = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
+  auto squeezed = [](std::string name) {
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+  };
+  for (const std::string& name : FileNamesBeside(path)) {
+    const std::string lower = Lower(name);
+    if (lower == wanted + ".txt" || lower == wanted + ".ini" || (lower != wanted && squeezed(lower) == wanted) ||
+        (lower == wanted && name != (slash == std::string::npos ? path : path.substr(slash + 1))))
+      return name;
+  }
+  return {};
+}
+
 // A suggested line stands alone, indented, so that it can be copied whole.
 constexpr std::size_t kFixLimit = 4096;
 
@@ -331,6 +350,22 @@ int Run(const Options& options) {
           "Not found: there is no file at %s. The plug-in then reads nothing and runs on the defaults "
           "shown below.\n",
           path.c_str());
+    for (const std::string& place : options.path.empty() ? DefaultIniPaths() : std::vector<std::string>{path}) {
+      const std::string candidate = AbsoluteIniPath(place);
+      const std::string nearMiss = NearMissName(candidate);
+      if (nearMiss.empty()) continue;
+      const std::size_t slash = candidate.find_last_of("\\/");
+      const std::string wanted = slash == std::string::npos ? candidate : candidate.substr(slash + 1);
+      const std::string where =
+          options.path.empty() ? "In " + candidate.substr(0, slash + 1) + " lies" : "Beside it lies";
+      Print(
+          "%s \"%s\": the plug-in reads only a file named exactly %s. If that is your settings file, rename it to "
+          "%s%s.\n",
+          where.c_str(), nearMiss.c_str(), wanted.c_str(), wanted.c_str(),
+          Lower(nearMiss).size() > wanted.size() + 3 && Lower(nearMiss).rfind(Lower(wanted), 0) == 0
+              ? " (Explorer hides the last extension unless View, Show, File name extensions is on)"
+              : "");
+    }
   }
 
   // The plug-in's own steps at data ready: Load, then Dump.

@@ -44,6 +44,10 @@ std::string PluginReaderPath(const std::string& path, const std::string& bytes);
 std::string PluginReaderPath(const std::string& path);
 void ForgetPluginReaderCopy();
 
+// The names of the files in the folder that holds `path` (nothing if it
+// cannot be read).
+std::vector<std::string> FileNamesBeside(const std::string& path);
+
 // Writes `text` as the file at `path`; on failure `problem` says why.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& problem);
 

@@ -29,6 +29,15 @@ std::string AbsoluteIniPath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
+std::vector<std::string> FileNamesBeside(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(std::filesystem::path(path).parent_path(), error), end;
+       !error && entry != end; entry.increment(error))
+    if (entry->is_regular_file(error)) names.push_back(entry->path().filename().string());
+  return names;
+}
+
 FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std::string& problem) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);

@@ -172,6 +172,21 @@ FileRead ReadSettingsFileBytes(const std::string& path, std::string& bytes, std:
   return FileRead::Ok;
 }
 
+std::vector<std::string> FileNamesBeside(const std::string& path) {
+  std::vector<std::string> names;
+  const std::wstring wide = Wide(path);
+  const std::size_t slash = wide.find_last_of(L"\\/");
+  const std::wstring pattern = (slash == std::wstring::npos ? std::wstring() : wide.substr(0, slash + 1)) + L"*";
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 bool PluginCanSpell(const std::string& path) {
   std::string ansi;
   return AnsiSpelling(Wide(path), ansi);

@@ -1,11 +1,13 @@
 # cmake -DNAME= -DINI= -DPREVIEW= -DSTANDIN= -DPLUGIN= -DRUNNER= -DWORKDIR= -DWINEPREFIX= -DWINE_RUN=
-#       [-DEXPECTED=file] -P compare_with_plugin.cmake
+#       [-DEXPECTED=file] [-DBESIDE=file] -P compare_with_plugin.cmake
 # The plug-in's own log for a settings file against the preview's: the
 # stand-in runs the real DLL up to data ready on the file and saves what it
 # logged; OrrivanePreview.exe then runs from the same Data\SKSE\Plugins folder
 # with no argument (so it finds the file beside itself) and its log part must
 # be the same lines. EXPECTED, the native tool's expected output for the file,
 # must hold the same log lines too, which ties the native tool to the plug-in.
+# BESIDE, a file put in the plug-in folder for the preview only, must be named
+# by its "Not found".
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DNAME=preview_settings_log -DSTANDIN=${STANDIN} -DPLUGIN=${PLUGIN}
     -DWORKDIR=${WORKDIR} -DWINEPREFIX=${WINEPREFIX} -DWINE_RUN=${WINE_RUN} "-DINI=${INI}" -DEXPECT_EXIT=0
@@ -18,6 +20,9 @@ file(READ ${WORKDIR}/settings_log.txt plugin_log)
 
 set(plugins ${WORKDIR}/data/SKSE/Plugins)
 file(COPY_FILE ${PREVIEW} ${plugins}/OrrivanePreview.exe)
+if(BESIDE)
+  file(COPY ${BESIDE} DESTINATION ${plugins})
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WINEPREFIX} ${WINE_RUN} ${plugins}/OrrivanePreview.exe
   WORKING_DIRECTORY ${WORKDIR}
@@ -48,6 +53,12 @@ if(NOT preview_out MATCHES "Settings file: [^\n]*data\\\\SKSE\\\\Plugins\\\\Orri
 endif()
 if(NOT INI AND NOT preview_out MATCHES "Not found")
   string(APPEND failed "OrrivanePreview.exe did not report the missing file\n")
+endif()
+if(BESIDE)
+  get_filename_component(beside_name ${BESIDE} NAME)
+  if(NOT preview_out MATCHES "lies \"${beside_name}\"")
+    string(APPEND failed "OrrivanePreview.exe did not name ${beside_name} beside the missing file\n")
+  endif()
 endif()
 log_part("${preview_out}" preview_log)
 if(NOT preview_log STREQUAL plugin_log)
