@@ -1,94 +1,105 @@
+// The markup stripper: what a tag is, markup.h says.
 #include "nametext/markup.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-#include "nametext/name_composer.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr std::size_t kNoTag = static_cast<std::size_t>(-1);
-
-// The position of the first `c` in text[from, to), or `to`. The platform's
-// byte search looks at many bytes a step, so the scans below cost little more
-// than the copy for names without markup.
-std::size_t Find(const char* text, char c, std::size_t from, std::size_t to) noexcept {
-  if (from >= to) return to;
-  const void* hit = std::memchr(text + from, c, to - from);
-  return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text) : to;
+#if defined(__SSE2__)
+// The positions in the 16 bytes at `at` that hold `a` or `b`, one bit each,
+// the first byte lowest.
+unsigned Matches(const char* at, __m128i a, __m128i b) noexcept {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b))));
 }
+#endif
 
-// Whether text[from, to) holds an odd number of single quotes.
-bool OddQuotes(const char* text, std::size_t from, std::size_t to) noexcept {
-  bool odd = false;
-  for (std::size_t quote = Find(text, '\'', from, to); quote < to; quote = Find(text, '\'', quote + 1, to)) odd = !odd;
-  return odd;
-}
-
-// Where the tag opened by the '<' just before `at` ends (the position of its
-// '>'), or kNoTag. A tag is read item by item: a '>' closes it, a single quote
-// skips to the next single quote (none: no tag), anything else is one item.
-// This reading is deterministic, so the pattern's backtracking never finds
-// another way to match. Each byte is searched at most once for a '>' and once
-// for a quote: the '>' found stays the candidate until a quoted stretch
-// passes it.
-std::size_t TagEnd(const char* text, std::size_t at, std::size_t size) noexcept {
-  std::size_t close = Find(text, '>', at, size);
-  for (;;) {
-    const std::size_t quote = Find(text, '\'', at, close);
-    if (quote == close) return close == size ? kNoTag : close;
-    const std::size_t partner = Find(text, '\'', quote + 1, size);
-    if (partner == size) return kNoTag;
-    at = partner + 1;
-    if (at > close) close = Find(text, '>', at, size);
+// The position of the first `a` or `b` in data[from, size), or `size`. Sixteen
+// bytes at a time, the last step the text's final sixteen bytes with the
+// positions before `from` shifted out.
+std::size_t Find(const char* data, std::size_t from, std::size_t size, char a, char b) noexcept {
+#if defined(__SSE2__)
+  const __m128i wantA = _mm_set1_epi8(a);
+  const __m128i wantB = _mm_set1_epi8(b);
+  for (; from + 16 <= size; from += 16) {
+    const unsigned found = Matches(data + from, wantA, wantB);
+    if (found != 0) return from + static_cast<std::size_t>(std::countr_zero(found));
   }
+  if (from == size) return size;
+  if (size >= 16) {
+    const unsigned found = Matches(data + size - 16, wantA, wantB) >> (from - (size - 16));
+    return found != 0 ? from + static_cast<std::size_t>(std::countr_zero(found)) : size;
+  }
+#endif
+  while (from < size && data[from] != a && data[from] != b) ++from;
+  return from;
+}
+
+// Moves `count` bytes from `from` down to `to` (to < from), eight at a time:
+// each eight are loaded before the store that may overlap them.
+void MoveDown(char* to, const char* from, std::size_t count) noexcept {
+  for (; count >= 8; count -= 8, to += 8, from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+  }
+  while (count-- > 0) *to++ = *from++;
 }
 
 }  // namespace
 
 void StripMarkup(std::string& text) noexcept {
-  // Reading a tag from a '<' depends only on the text after it, and quotes
-  // pair up from the first one it meets. Two '<'s with the same parity of
-  // single quotes before them pair the same quotes, so the later reading joins
-  // the earlier one at an item boundary. Once a reading fails (no '>' before
-  // the end, or a quote with no partner, after which no '<' of that parity is
-  // left), every later '<' of its parity fails too and is not read again: at
-  // most two readings fail, and the scan stays linear. Until a reading fails
-  // the parity decides nothing, so the quotes are counted only from then on.
+  // Reading items from a '<' toggles "inside quotes" at each single quote, and
+  // a '>' ends the tag only outside them. So the tag opened by a '<' ends at
+  // the first '>' after it with as many single quotes before it, counted from
+  // the start of the text, modulo 2, as the '<' has. Without such a '>' the
+  // '<' is text, and so is every later '<' of that parity: a failed reading
+  // is made at most once per parity, so each byte is read at most three times
+  // (once when every '<' opens a tag). The text is searched eight bytes at a
+  // time, with no library call: names are a few dozen bytes, and a call per
+  // tag would cost more than the search.
   char* const data = text.data();
   const std::size_t size = text.size();
   bool failed[2] = {false, false};
-  bool anyFailed = false;
-  // Once anyFailed: the parity of the single quotes before `read` (a removed
-  // tag holds an even number).
-  unsigned quotes = 0;
+  unsigned parity = 0;  // of the single quotes before `read`; a removed tag holds an even number
   std::size_t write = 0;
   std::size_t read = 0;
   while (read < size) {
-    // The text up to the next '<' stays as it is.
-    const std::size_t open = Find(data, '<', read, size);
-    if (anyFailed && OddQuotes(data, read, open)) quotes ^= 1u;
-    if (write != read) std::memmove(data + write, data + read, open - read);
-    write += open - read;
-    read = open;
+    // The text up to the next '<' or quote stays as it is.
+    const std::size_t special = Find(data, read, size, '<', '\'');
+    if (write != read) MoveDown(data + write, data + read, special - read);
+    write += special - read;
+    read = special;
     if (read == size) break;
-    if (!anyFailed || !failed[quotes & 1]) {
-      const std::size_t end = TagEnd(data, read + 1, size);
-      if (end != kNoTag) {
-        read = end + 1;
+    const char c = data[read];
+    if (c == '<' && !failed[parity]) {
+      std::size_t at = read + 1;
+      unsigned quotes = parity;
+      for (;; ++at) {
+        at = Find(data, at, size, '>', '\'');
+        if (at == size) break;
+        if (data[at] == '\'') {
+          quotes ^= 1u;
+        } else if (quotes == parity) {
+          break;
+        }
+      }
+      if (at < size) {
+        read = at + 1;
         continue;
       }
-      if (!anyFailed) {
-        // The text kept so far is the text before `read` without its tags.
-        anyFailed = true;
-        quotes = OddQuotes(data, 0, write) ? 1u : 0u;
-      }
-      failed[quotes & 1] = true;
+      failed[parity] = true;
     }
-    data[write++] = '<';
+    parity ^= c == '\'' ? 1u : 0u;
+    data[write++] = c;
     ++read;
   }
   text.resize(write);
 }
-
-void StripMarkup() noexcept { StripMarkup(composedName); }

@@ -12,8 +12,5 @@
 #include <string>
 
 // Removes every tag from `text` in place, in time linear in its length, with
-// no recursion and no allocation.
+// no recursion, no allocation and no library call.
 void StripMarkup(std::string& text) noexcept;
-
-// StripMarkup on composedName.
-void StripMarkup() noexcept;

@@ -9,6 +9,6 @@ std::atomic<bool> markupRendered{true};
 
 const char* NameHookMarkup::thunk(GameActor* enemy) noexcept {
   ComposeEnemyName(enemy);
-  if (!markupRendered.load(std::memory_order_relaxed)) StripMarkup();
+  if (!markupRendered.load(std::memory_order_relaxed)) StripMarkup(composedName);
   return composedName.c_str();
 }

@@ -6,6 +6,6 @@
 
 const char* NameHookPlain::thunk(GameActor* enemy) noexcept {
   ComposeEnemyName(enemy);
-  StripMarkup();
+  StripMarkup(composedName);
   return composedName.c_str();
 }

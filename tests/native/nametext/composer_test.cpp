@@ -12,7 +12,7 @@
 namespace {
 
 // Every operator new of this program is counted, to prove the hot path
-// allocates nothing once composedName has grown to fit.
+// allocates nothing once the text has grown to fit.
 std::atomic<long> allocations{0};
 
 // An enemy whose level may change from one read to the next, as the game's
@@ -118,29 +118,29 @@ TEST(Composer, HugeNameAndTemplate) {
   // 100,000-character name and tag: no recursion, no exception.
   FakeEnemy enemy{{12}, 10, std::string(100000, 'n')};
   const std::string tag = "<font color='" + std::string(100000, '>') + "'>";
-  composedName.clear();
-  nametext::ComposeName(composedName, {tag, "$2", "$1", "</font>"}, {{0, "x"}}, "d", enemy);
-  ASSERT_EQ(composedName.size(), tag.size() + 100000 + 2 + 7);
-  StripMarkup();
-  EXPECT_EQ(composedName, std::string(100000, 'n') + "12");
+  std::string text;
+  nametext::ComposeName(text, {tag, "$2", "$1", "</font>"}, {{0, "x"}}, "d", enemy);
+  ASSERT_EQ(text.size(), tag.size() + 100000 + 2 + 7);
+  StripMarkup(text);
+  EXPECT_EQ(text, std::string(100000, 'n') + "12");
 }
 
 TEST(Composer, SteadyStateAllocatesNothing) {
   const NameTemplate tokens{"<font color=\"", "$3", "\">", "$2", " (", "$1", ")</font>"};
   const LevelColorTable table{{-5, "#00ff00"}, {0, "#ffffff"}, {5, "#ff0000"}};
   FakeEnemy enemy{{27}, 25, "Draugr Wight Lord of"};
-  composedName.clear();
-  nametext::ComposeName(composedName, tokens, table, "#999999", enemy);
-  StripMarkup();
-  EXPECT_EQ(composedName, "Draugr Wight Lord of (27)");
+  std::string text;
+  nametext::ComposeName(text, tokens, table, "#999999", enemy);
+  StripMarkup(text);
+  EXPECT_EQ(text, "Draugr Wight Lord of (27)");
 
   const long before = allocations.load();
   for (int i = 0; i < 1000; ++i) {
-    nametext::ComposeName(composedName, tokens, table, "#999999", enemy);
-    if (i % 2 == 0) StripMarkup();
+    nametext::ComposeName(text, tokens, table, "#999999", enemy);
+    if (i % 2 == 0) StripMarkup(text);
   }
   EXPECT_EQ(allocations.load() - before, 0);
-  EXPECT_EQ(composedName, "<font color=\"#ffffff\">Draugr Wight Lord of (27)</font>");
+  EXPECT_EQ(text, "<font color=\"#ffffff\">Draugr Wight Lord of (27)</font>");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "markup_reference.h"
 #include "nametext/markup.h"
-#include "nametext/name_composer.h"
 
 namespace {
 
@@ -40,14 +39,9 @@ TEST(StripMarkup, Examples) {
   }
 }
 
-TEST(StripMarkup, WorksOnComposedName) {
-  composedName = "<b>Wolf</b>";
-  StripMarkup();
-  EXPECT_EQ(composedName, "Wolf");
-}
-
 // Agrees with the regular expression on every text over the characters that
-// matter, up to length 7, and on random longer ones.
+// matter, up to length 7, and on random longer ones, past the 16 bytes the
+// scanner searches at a time.
 TEST(StripMarkup, MatchesTheRegexOnEveryShortText) {
   const char alphabet[] = {'<', '>', '\'', '"', 'a', ' '};
   constexpr int kLetters = sizeof alphabet;
@@ -65,7 +59,7 @@ TEST(StripMarkup, MatchesTheRegexOnEveryShortText) {
     }
   }
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> letter(0, kLetters - 1), size(8, 16);
+  std::uniform_int_distribution<int> letter(0, kLetters - 1), size(8, 40);
   for (int n = 0; n < 100000; ++n) {
     text.assign(size(random), ' ');
     for (char& c : text) c = alphabet[letter(random)];
