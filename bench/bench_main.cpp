@@ -1,6 +1,7 @@
 // Runs the benchmarks (median of nine repetitions unless told otherwise) and
-// sums up the figures against the goals: compose+strip of the plain name hook
-// under 200 ns and at least 300 times faster than the literal regex reading,
+// sums up the figures against the goals: a name site handing back its kept
+// text at most 15 ns, compose+strip of the plain name hook (a miss) under
+// 200 ns and at least 300 times faster than the literal regex reading,
 // the target-lookup update path at most 1 us, the live settings' check at most
 // 5 ns per hook call, and a reload's cost to the game's thread (the bar update
 // after a publish) at most 20 us for the shipped file and a 16 MB one. The
@@ -39,7 +40,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void Summarise() const {
-    const double plain = Median("BM_NameHookPlain");
+    const double plainHit = Median("BM_NameHookPlain");
+    const double markupHit = Median("BM_NameHookMarkup");
+    const double gameCalls = Median("BM_NameSiteGameCalls");
+    const double plain = Median("BM_NameHookPlainMiss");
     const double regex = Median("BM_ReferenceRegexStrip");
     const double update = Median("BM_TargetLookupUpdate");
     const double preview = Median("BM_PreviewTenMegabytes");
@@ -50,6 +54,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 #if defined(__SANITIZE_ADDRESS__)
     std::printf("  (a sanitized build: the figures say nothing about the goals)\n");
 #endif
+    for (const auto& [site, hit] : {std::pair{"A", plainHit}, std::pair{"B", markupHit}}) {
+      if (hit > 0)
+        std::printf("  site %s, kept text              %10.1f ns   goal <= 15 ns: %s (the game's calls: %.1f ns)\n",
+                    site, hit, hit <= 15 ? "met" : "NOT MET", gameCalls);
+    }
     if (plain > 0)
       std::printf("  compose+strip (NameHookPlain)  %10.1f ns   goal < 200 ns: %s\n", plain,
                   plain < 200 ? "met" : "NOT MET");

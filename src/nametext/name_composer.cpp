@@ -2,10 +2,6 @@
 
 #include <iterator>
 
-#include "support/init_order.h"
-
-ORRIVANE_INIT_GLOBALS std::string composedName;
-
 namespace nametext {
 
 void AppendLevel(std::string& out, std::uint16_t level) {

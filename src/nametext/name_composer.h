@@ -9,18 +9,6 @@
 
 #include "config/settings.h"
 
-struct GameActor;
-
-// The last composed name. The hooks hand the game a pointer to its characters,
-// valid until the next name-hook call. Its capacity is kept between calls, so
-// composing a name no longer than an earlier one allocates nothing.
-extern std::string composedName;
-
-// Rebuilds composedName for `enemy` from the live settings' template (the
-// snapshot in use), asking the game for the levels and the name at every call. Never throws: should memory
-// run out, the name is left empty.
-void ComposeEnemyName(GameActor* enemy) noexcept;
-
 namespace nametext {
 
 // Appends `level` in decimal: no sign, no leading zeros, "0" for zero.
@@ -34,7 +22,9 @@ const std::string& ChooseColor(const LevelColorTable& table, const std::string& 
 // Composes into `out` (emptied first). `enemy` answers EnemyLevel(),
 // PlayerLevel() (both std::uint16_t) and Name() (NUL-terminated text); each
 // is asked once per placeholder that needs it, the enemy's level before the
-// player's, so nothing is cached between placeholders.
+// player's, so nothing is cached between placeholders. An enemy that also
+// answers NameSize() gives the size of the name it gave, which then is not
+// measured.
 template <class Enemy>
 void ComposeName(std::string& out, const NameTemplate& tokens, const LevelColorTable& table,
                  const std::string& defaultColor, Enemy& enemy) {
@@ -45,7 +35,11 @@ void ComposeName(std::string& out, const NameTemplate& tokens, const LevelColorT
       case TokenKind::kLevel: AppendLevel(out, enemy.EnemyLevel()); break;
       case TokenKind::kName: {
         const char* name = enemy.Name();
-        out.append(name, std::strlen(name));
+        if constexpr (requires { enemy.NameSize(); }) {
+          out.append(name, enemy.NameSize());
+        } else {
+          out.append(name, std::strlen(name));
+        }
         break;
       }
       case TokenKind::kColor: {

@@ -1,14 +1,11 @@
 // Site B: the enemy bar fetches the enemy's name with markup. It gets the
 // composed name whole, or stripped while site C cannot make the bar render
 // the tags.
-#include "nametext/markup.h"
-#include "nametext/name_composer.h"
+#include "nametext/compose_enemy_name.h"
 #include "nametext/name_hooks.h"
 
 std::atomic<bool> markupRendered{true};
 
 const char* NameHookMarkup::thunk(GameActor* enemy) noexcept {
-  ComposeEnemyName(enemy);
-  if (!markupRendered.load(std::memory_order_relaxed)) StripMarkup(composedName);
-  return composedName.c_str();
+  return ComposeEnemyName(enemy, composedNameMarkup, !markupRendered.load(std::memory_order_relaxed));
 }

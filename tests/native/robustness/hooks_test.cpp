@@ -10,7 +10,7 @@
 #include "config/settings.h"
 #include "config/settings_watch.h"
 #include "counting_allocator.h"
-#include "nametext/name_composer.h"
+#include "nametext/compose_enemy_name.h"
 #include "nametext/name_hooks.h"
 #include "plugin/host.h"
 #include "stub_game.h"
@@ -25,7 +25,8 @@
 static_assert(noexcept(NameHookPlain::thunk(nullptr)) && noexcept(NameHookMarkup::thunk(nullptr)) && noexcept(
     NameHookHtmlFlag::thunk(0, 0, 0, false)));
 static_assert(noexcept(TargetLookupHook::thunk(nullptr, nullptr)));
-static_assert(noexcept(ComposeEnemyName(nullptr)) && noexcept(Settings.Load()) && noexcept(Settings.Dump()));
+static_assert(noexcept(ComposeEnemyName(nullptr, composedNamePlain, true)));
+static_assert(noexcept(Settings.Load()) && noexcept(Settings.Dump()));
 static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) && noexcept(
     OnHostMessage(nullptr)) && noexcept(OnDataReady()));
 static_assert(noexcept(std::declval<EnemyHealthWidgetManager&>().HandleMenuEvent(nullptr, nullptr)) && noexcept(
@@ -52,7 +53,8 @@ class Hooks : public ::testing::Test {
 TEST_F(Hooks, NoHeapUseOnceAnEnemyHasBeenNamed) {
   GameActor* enemy = stubgame::Enemy().AsActor();
   StubRef& other = stubgame::Target();  // "Lydia", shorter
-  NameHookMarkup::thunk(enemy);         // the first call for this enemy may grow the buffer
+  NameHookPlain::thunk(enemy);          // the first call at each site may grow its text
+  NameHookMarkup::thunk(enemy);
   const std::uint64_t before = HeapAllocations();
   for (int i = 0; i < 1000; ++i) {
     NameHookPlain::thunk(enemy);

@@ -1,0 +1,33 @@
+#pragma once
+// The name sites' texts on the game's own enemy: its level, the player's
+// level and its display name are asked of the game at every call, and the
+// text is composed only when they or the settings changed.
+
+#include "config/settings_watch.h"
+#include "game/game.h"
+#include "nametext/kept_name.h"
+
+// The texts the name hooks hand the game, one per site: site A's (tags
+// removed) and site B's. Each is its site's own, so a call at one site never
+// changes the text the other handed back; a site's text stays valid until
+// the next call at that site. The game makes the calls of one site one at a
+// time, on the thread that updates the HUD's enemy bar.
+extern nametext::KeptName composedNamePlain;
+extern nametext::KeptName composedNameMarkup;
+
+// The text of the live settings' template (the snapshot in use) for `enemy`,
+// kept in `site`: the game is asked for the enemy's level, the player's level
+// and the enemy's name once each, as the template uses them, and the text is
+// composed (and stripped when `strip`) only when they or the snapshot
+// changed. Never throws: should memory run out, the text is empty.
+inline const char* ComposeEnemyName(GameActor* enemy, nametext::KeptName& site, bool strip) noexcept {
+  struct GameEnemy {
+    GameActor* actor;
+    std::uint16_t EnemyLevel() const noexcept { return game::ActorLevel(actor); }
+    std::uint16_t PlayerLevel() const noexcept { return game::ActorLevel(game::PlayerRef()); }
+    const char* Name() const noexcept { return game::RefDisplayName(actor); }
+  } source{enemy};
+  // The snapshot of this call: one load; a reload publishes another, and this
+  // one stays valid.
+  return site.Compose(CurrentLiveSettings(), source, strip);
+}
