@@ -61,7 +61,8 @@ else
 fi
 (cd "$data" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | TZ=UTC0 zip -q -X -@ "$root/$archive")
 echo "== wrote $archive"
-(cd "$data" && find . -type f | sort | sed 's|^\./|   |')
+# What it holds, with the sizes the README bounds.
+(cd "$data" && find . -type f -printf '   %P  %s bytes\n' | LC_ALL=C sort)
 
 echo "== the demo: the stand-in plays the game and SKSE, under Wine"
 prefix=$root/$win/wineprefix
