@@ -5,6 +5,7 @@
 // what it changes, and gives the line without it.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "config/settings.h"
@@ -58,8 +59,9 @@ constexpr LookAlike kLookAlikes[] = {
 // clang-format on
 
 // A file of many such lines: the first ones are enough, and each check reads
-// the whole file again.
+// the whole file again, so a large file gets fewer (about 64 MB read at most).
 constexpr std::size_t kLinesChecked = 50;
+constexpr std::size_t kBytesReadAgain = 64u << 20;
 
 const LookAlike* LookAlikeAt(std::string_view text) {
   for (const LookAlike& l : kLookAlikes)
@@ -207,7 +209,8 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
     for (const Entry& e : entries)
       if (e.hasEquals) keys.insert(e.line);
 
-  const SettingsRecord asWritten = ReadAs(fileBytes);
+  // What the file gives as written, read once the first such line turns up.
+  std::optional<SettingsRecord> asWritten;
   std::size_t checked = 0;
   // The template reader skips a byte-order mark at the very start (the
   // profile reader's own hint is the walk's).
@@ -215,7 +218,7 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
   for (const TextLine& line : EditorLines(fileBytes.substr(bom))) {
     std::vector<Found> found = LookAlikesIn(line.text);
     if (found.empty()) continue;
-    if (++checked > kLinesChecked) break;
+    if (++checked > std::clamp<std::size_t>(kBytesReadAgain / (fileBytes.size() + 1), 1, kLinesChecked)) break;
     const bool templateLine = line.number == walk.templateLine;
     const std::size_t indent = line.text.size() - walk.templateText.size();
     if (templateLine) {
@@ -247,7 +250,8 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
     std::string mendedFile(fileBytes.substr(0, bom + line.start));
     mendedFile += mended;
     mendedFile.append(fileBytes.substr(bom + line.start + line.text.size()));
-    std::string effect = Difference(asWritten, ReadAs(mendedFile));
+    if (!asWritten) asWritten = ReadAs(fileBytes);
+    std::string effect = Difference(*asWritten, ReadAs(mendedFile));
     // In a key the plug-in reads, it hides the key even where the value is the default.
     const std::size_t equals = line.text.find('=');
     if (effect.empty() && keys.count(line.number) != 0 && equals != std::string_view::npos &&
