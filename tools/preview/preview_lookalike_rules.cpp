@@ -219,11 +219,41 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
     std::vector<Found> found = LookAlikesIn(line.text);
     if (found.empty()) continue;
     if (++checked > std::clamp<std::size_t>(kBytesReadAgain / (fileBytes.size() + 1), 1, kLinesChecked)) break;
-    const bool templateLine = line.number == walk.templateLine;
-    const std::size_t indent = line.text.size() - walk.templateText.size();
+    if (!asWritten) asWritten = ReadAs(fileBytes);
+    // The file with this line's characters replaced by what they pass for.
+    auto readWithout = [&](const std::vector<Found>& which, bool trim) {
+      std::string mended(line.text);
+      for (auto f = which.rbegin(); f != which.rend(); ++f)
+        mended.replace(f->at, f->what->bytes.size(), f->what->plain);
+      if (trim) {
+        // The blanks a look-alike leaves around a key, a value or a header are
+        // trimmed by the profile reader: the line to paste goes without them.
+        const std::size_t equals = mended.find('=');
+        if (equals != std::string::npos && keys.count(line.number) != 0)
+          mended = std::string(TrimProfileBlanks(std::string_view(mended).substr(0, equals))) + "=" +
+                   std::string(TrimProfileBlanks(std::string_view(mended).substr(equals + 1)));
+        else
+          mended = std::string(TrimProfileBlanks(mended));
+      }
+      std::string file(fileBytes.substr(0, bom + line.start));
+      file += mended;
+      file.append(fileBytes.substr(bom + line.start + line.text.size()));
+      return std::pair(mended, ReadAs(file));
+    };
+    // A template line: the name's, or the health figures' one (the only
+    // setting that changes without the characters).
+    bool templateLine = line.number == walk.templateLine;
+    if (!templateLine) {
+      const SettingsRecord without = readWithout(found, false).second;
+      SettingsRecord healthAsWritten = without;
+      healthAsWritten.EnemyHealthText = asWritten->EnemyHealthText;
+      templateLine =
+          without.EnemyHealthText != asWritten->EnemyHealthText && Difference(*asWritten, healthAsWritten).empty();
+    }
     if (templateLine) {
       // Text between the tags is the player's own, shown as written; a line
       // of nothing else is the template all the same.
+      const std::size_t indent = std::min(line.text.find_first_not_of(" \t"), line.text.size());
       std::string rest(line.text);
       for (auto f = found.rbegin(); f != found.rend(); ++f) rest.erase(f->at, f->what->bytes.size());
       if (rest.find_first_not_of(" \t") != std::string::npos)
@@ -234,24 +264,8 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
                     found.end());
       if (found.empty()) continue;
     }
-    std::string mended(line.text);
-    for (auto f = found.rbegin(); f != found.rend(); ++f) mended.replace(f->at, f->what->bytes.size(), f->what->plain);
-    if (!templateLine) {
-      // The blanks a look-alike leaves around a key, a value or a header are
-      // trimmed by the profile reader: the line to paste goes without them.
-      const std::size_t equals = mended.find('=');
-      if (equals != std::string::npos && keys.count(line.number) != 0)
-        mended = std::string(TrimProfileBlanks(std::string_view(mended).substr(0, equals))) + "=" +
-                 std::string(TrimProfileBlanks(std::string_view(mended).substr(equals + 1)));
-      else
-        mended = std::string(TrimProfileBlanks(mended));
-    }
-
-    std::string mendedFile(fileBytes.substr(0, bom + line.start));
-    mendedFile += mended;
-    mendedFile.append(fileBytes.substr(bom + line.start + line.text.size()));
-    if (!asWritten) asWritten = ReadAs(fileBytes);
-    std::string effect = Difference(*asWritten, ReadAs(mendedFile));
+    const auto [mended, without] = readWithout(found, !templateLine);
+    std::string effect = Difference(*asWritten, without);
     // In a key the plug-in reads, it hides the key even where the value is the default.
     const std::size_t equals = line.text.find('=');
     if (effect.empty() && keys.count(line.number) != 0 && equals != std::string_view::npos &&
