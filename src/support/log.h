@@ -46,6 +46,9 @@ void OpenLogBelow(const char* documentsFolder) noexcept;
 // lines go out one by one. Should memory run out, the lines go out one by one.
 bool BeginLogBlock() noexcept;
 void EndLogBlock() noexcept;
+// Ends the calling thread's block without writing what it gathered (lines that
+// went out one by one are out).
+void DiscardLogBlock() noexcept;
 
 void LogFatalError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);
 void LogError(const char* format, ...) noexcept ORRIVANE_LOG_FORMAT(1, 2);

@@ -56,6 +56,16 @@ void Emit(int severity, const char* format, std::va_list args) noexcept {
   }
   EmitLogMessage(severity, toLog, format, args);
 }
+
+// Ends the calling thread's block, writing what it gathered or not.
+void CloseBlock(bool write) noexcept {
+  if (blockOwner.load(std::memory_order_relaxed) != CurrentThreadKey()) return;
+  BlockLines& block = Block();
+  if (write && !block.text.empty()) EmitLogBlock(block.text.data(), block.text.size(), block.severities.c_str());
+  block.text.clear();
+  block.severities.clear();
+  blockOwner.store(0, std::memory_order_relaxed);
+}
 }  // namespace
 
 #define ORRIVANE_FRONT_END(name, severity)      \
@@ -70,14 +80,8 @@ bool BeginLogBlock() noexcept {
   return blockOwner.compare_exchange_strong(none, CurrentThreadKey(), std::memory_order_relaxed);
 }
 
-void EndLogBlock() noexcept {
-  if (blockOwner.load(std::memory_order_relaxed) != CurrentThreadKey()) return;
-  BlockLines& block = Block();
-  if (!block.text.empty()) EmitLogBlock(block.text.data(), block.text.size(), block.severities.c_str());
-  block.text.clear();
-  block.severities.clear();
-  blockOwner.store(0, std::memory_order_relaxed);
-}
+void EndLogBlock() noexcept { CloseBlock(true); }
+void DiscardLogBlock() noexcept { CloseBlock(false); }
 
 ORRIVANE_FRONT_END(LogFatalError, kFatal)
 ORRIVANE_FRONT_END(LogError, kError)
