@@ -1,8 +1,11 @@
 // Live tuning's cost to the game's threads: the one load every hook call makes,
 // and the hook calls right after a reload published a new snapshot (the
-// shipped file, and a 16 MB file); and, for the watcher thread, one whole look
-// that finds the shipped file changed.
+// shipped file, and a 16 MB file); and, for the watcher thread, the two looks
+// that apply a changed file (the shipped one, and the largest a change can
+// keep), with the memory each change keeps.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <fstream>
@@ -93,28 +96,55 @@ BENCHMARK(BM_ApplyReloadShipped)->UseManualTime()->Unit(benchmark::kMicrosecond)
 void BM_ApplyReloadSixteenMegabytes(benchmark::State& state) { ApplyReload(state, SixteenMegabyteFile()); }
 BENCHMARK(BM_ApplyReloadSixteenMegabytes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
-// The watcher's whole look when the shipped file changed: one read, the
-// sections and the template from the bytes, the rules, the dump's lines as one
-// block, the publish. Off the game's threads.
-void BM_WatcherReloadShipped(benchmark::State& state) {
+// The watcher's two looks when the shipped file changed: one read that finds
+// new bytes, and one a settle time later that finds them again and applies
+// them: the sections and the template from the bytes, the rules, the dump's
+// lines as one block, the publish. Off the game's threads. Also the memory a
+// change keeps: its snapshot, which lives until exit.
+void WatcherReload(benchmark::State& state, const std::string& file, std::size_t bands) {
   const std::string path = "/tmp/orrivane_bench_watch.ini";
-  const std::string shipped = ShippedFile();
   Settings.IniPath = path;
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << shipped;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
   WatchSettingsFile();
   int turn = 0;
+  std::uint64_t now = 0, kept = 0, changes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << shipped << ((turn ^= 1) ? ";\n" : "");
+    // Two versions whose settings differ (the first of two sections counts):
+    // each pair of looks is a real change.
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << ((turn ^= 1) ? "[EnemyHealthNumbers]\nOffsetX=-40\n" : "") << file;
     ClearCapturedLog();
+    const std::size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
-    LookAtSettingsFile();
+    LookAtSettingsFile(now += kSettingsSettleTime);
+    LookAtSettingsFile(now += kSettingsSettleTime);
+    state.PauseTiming();
+    ClearCapturedLog();
+    kept += mallinfo2().uordblks - before;
+    ++changes;
+    state.ResumeTiming();
   }
-  if (CurrentLiveSettings().LevelDifferenceColor.size() != 6) state.SkipWithError("the shipped file was not applied");
+  state.counters["bytes_kept_per_change"] = static_cast<double>(kept) / static_cast<double>(changes);
+  if (CurrentLiveSettings().LevelDifferenceColor.size() != bands) state.SkipWithError("the file was not applied");
   std::remove(path.c_str());
   WatchSettingsFile();
   bench::SetUpTypicalGame();
 }
+
+void BM_WatcherReloadShipped(benchmark::State& state) { WatcherReload(state, ShippedFile(), 6); }
 BENCHMARK(BM_WatcherReloadShipped)->Unit(benchmark::kMicrosecond);
+
+// The most a change can keep: as many colour bands as the profile reader's
+// buffer holds, and a template just under the live limit.
+void BM_WatcherReloadLargest(benchmark::State& state) {
+  std::string file = "[LevelDifferenceColor]\n";
+  for (int band = -99999; file.size() < kProfileSectionBufferSize; ++band) file += std::to_string(band) + "=#A0B0C0\n";
+  file += "[EnemyNameText]\n" + std::string(kLiveTemplateLimit - 4 * sizeof(std::string), 'x') + "${name}\n";
+  SettingsRecord probe;
+  probe.Apply(SettingsFileTextOf(file));
+  WatcherReload(state, file, probe.LevelDifferenceColor.size());
+}
+BENCHMARK(BM_WatcherReloadLargest)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the snapshots the hooks read.
 #include "config/settings_watch.h"
 
+#include <memory>
 #include <new>
 
 #include "support/init_order.h"
@@ -27,17 +28,77 @@ bool SameStyle(const WidgetStyle& a, const WidgetStyle& b) noexcept {
   return a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY && a.Scale == b.Scale && a.Color == b.Color;
 }
 
+// The live part of a record.
+void LiveSettingsOf(const SettingsRecord& record, LiveSettings& live) {
+  live.EnemyHealthNumbers = record.EnemyHealthNumbers;
+  live.CombatTarget = record.CombatTarget;
+  live.LevelDifferenceColor = record.LevelDifferenceColor;
+  live.DefaultColor = record.DefaultColor;
+  live.EnemyNameText = record.EnemyNameText;
+  live.EnemyHealthText = record.EnemyHealthText;
+}
+
+// The rule of every publish: `current` stays alive, reachable from `next`, and
+// nothing here or anywhere frees a published snapshot. A hook that loaded
+// `current` an instant ago goes on reading it safely.
+void Publish(LiveSettings* next) noexcept {
+  const LiveSettings* const current = liveSettings.load(std::memory_order_acquire);
+  const bool styleChanged = !SameStyle(next->EnemyHealthNumbers, current->EnemyHealthNumbers) ||
+                            !SameStyle(next->CombatTarget, current->CombatTarget);
+  next->StyleRevision = current->StyleRevision + (styleChanged ? 1u : 0u);
+  next->HealthTextRevision =
+      current->HealthTextRevision + (next->EnemyHealthText != current->EnemyHealthText ? 1u : 0u);
+  next->Replaced = current;
+  liveSettings.store(next, std::memory_order_release);
+}
+
+// The switches a file holds; they take effect only at a start.
+struct Switches {
+  bool Orrivane, DisplayEnemyHealthNumbers, DisplayCombatTarget;
+  friend bool operator==(const Switches&, const Switches&) = default;
+};
+Switches SwitchesOf(const SettingsRecord& record) noexcept {
+  return Switches{record.Orrivane, record.DisplayEnemyHealthNumbers, record.DisplayCombatTarget};
+}
+
+// What a look found under the file's name.
+enum class Sight { kNothing, kMissing, kEmpty, kBytes };
+
 // The watcher's own state: written at data ready before the watcher starts,
 // then only by the looking thread.
 bool watching = false;
 std::string watchedPath;
-// The bytes last applied (or found at the start), when known.
+// The bytes whose settings are in use (read at the start or last applied),
+// when known, and the stamp of the file that held them.
 bool knownBytesValid = false;
 std::string knownBytes;
-// The stamp of the last whole read, and of the last too-large file reported.
 SettingsFileStamp knownStamp;
+// The switches of the file last applied (Settings' until a reload).
+bool fileSwitchesKnown = false;
+Switches fileSwitches{};
+// The stamp of the last too-large file reported; a gone or empty file said.
 SettingsFileStamp reportedTooLarge;
 bool reportedGone = false;
+bool reportedEmpty = false;
+// What a look found that differs from what is in use, and when it first found
+// it: applied once a look `settle` later finds the same.
+Sight pendingSight = Sight::kNothing;
+std::string pendingBytes;
+std::uint64_t pendingSince = 0;
+// Reads failed in a row (held shut, out of memory): each waits twice as long.
+unsigned failedReads = 0;
+
+void ForgetPending() noexcept {
+  pendingSight = Sight::kNothing;
+  pendingBytes = std::string();  // a held 16 MB file goes too
+}
+
+std::uint64_t NextRetry(std::uint64_t now) noexcept {
+  const unsigned doublings = failedReads < 7 ? failedReads : 7;
+  ++failedReads;
+  const std::uint64_t delay = kSettingsRetryDelay << doublings;
+  return now + (delay < kSettingsFallbackInterval ? delay : kSettingsFallbackInterval);
+}
 
 // Fixed text: the line players see when a switch was edited while playing.
 void NoteChangedSwitches(const SettingsRecord& file) {
@@ -53,65 +114,117 @@ void NoteChangedSwitches(const SettingsRecord& file) {
   if (!names.empty()) LogMessage("Main switches changed (%s): they take effect at the next start", names.c_str());
 }
 
-// Gathers the calling thread's lines while alive and writes them as one block.
+// Fixed text: why a reload keeps the template in use (with the name text on);
+// false if it said nothing.
+bool NoteKeptTemplate(bool lost, bool tooLarge) {
+  if (!Settings.Orrivane) return false;
+  if (lost)
+    LogMessage(
+        "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its line, with "
+        "the template on a line after it; keeping the name template in use");
+  else if (tooLarge)
+    LogMessage(
+        "the name template in Orrivane.ini is larger than 64 KB: it is not applied while the game runs; keeping the "
+        "name template in use until the next start");
+  return lost || tooLarge;
+}
+
+// Gathers the calling thread's lines until Write (one block) or Drop; a
+// reload that runs out of memory drops them.
 struct LogBlock {
   LogBlock() noexcept { BeginLogBlock(); }
-  ~LogBlock() { EndLogBlock(); }
+  ~LogBlock() {
+    if (open) DiscardLogBlock();
+  }
   LogBlock(const LogBlock&) = delete;
   LogBlock& operator=(const LogBlock&) = delete;
+  void Write() noexcept {
+    EndLogBlock();
+    open = false;
+  }
+  void Drop() noexcept {
+    DiscardLogBlock();
+    open = false;
+  }
+  bool open = true;
 };
 
 // Fixed text: the lines of a reload; those between the first and the last are
-// a start's (unreadable values, the dump). False if memory ran out before the
-// result was published.
+// a start's (unreadable values, the dump). A save whose settings are those in
+// use gets one line instead. When memory runs out (false, or an exception)
+// nothing was logged or published, and the bytes are not taken as applied.
 bool Reload(std::string_view bytes) {
   const SettingsFileText text = SettingsFileTextOf(bytes);
   const LiveSettings& current = CurrentLiveSettings();
+  std::unique_ptr<LiveSettings> next(new (std::nothrow) LiveSettings);
+  if (next == nullptr) return false;
   LogBlock block;
   LogMessage("Orrivane.ini changed: read again");
   SettingsRecord file;
   file.IniPath = watchedPath;
   file.Apply(text);
   // A blank name on every enemy is never what an edit meant: a file without a
-  // template keeps the one in use.
+  // template keeps the one in use, and so does one whose template would keep
+  // too much memory for a snapshot.
   const bool templateLost = file.EnemyNameText.empty();
-  if (templateLost) file.EnemyNameText = current.EnemyNameText;
+  const bool templateTooLarge = TemplateBytes(file.EnemyNameText) > kLiveTemplateLimit;
+  if (templateLost || templateTooLarge) file.EnemyNameText = current.EnemyNameText;
+  LiveSettingsOf(file, *next);
+  const bool liveChanged = !SameLiveSettings(*next, current);
+  const Switches switches = SwitchesOf(file);
+  if (!liveChanged && switches == (fileSwitchesKnown ? fileSwitches : SwitchesOf(Settings))) {
+    // Nothing the plug-in uses changed (a comment, a blank, the file saved
+    // again): one line, and nothing kept.
+    block.Drop();
+    if (!NoteKeptTemplate(templateLost, templateTooLarge))
+      LogMessage("Orrivane.ini changed: read again, no setting changed");
+    return true;
+  }
   file.Dump();
-  if (templateLost && Settings.Orrivane)
-    LogMessage(
-        "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its "
-        "line, with the template on a line after it; keeping the name template in use");
+  NoteKeptTemplate(templateLost, templateTooLarge);
   NoteChangedSwitches(file);
-  return PublishLiveSettings(file);
+  block.Write();
+  fileSwitches = switches;
+  fileSwitchesKnown = true;
+  if (liveChanged) Publish(next.release());
+  return true;
+}
+
+// Whether what a look found is what the settings in use came from.
+bool InUse(Sight sight, const std::string& bytes) noexcept {
+  switch (sight) {
+    case Sight::kMissing: return reportedGone;
+    case Sight::kEmpty: return reportedEmpty;
+    case Sight::kBytes: return knownBytesValid && bytes == knownBytes;
+    case Sight::kNothing: break;
+  }
+  return false;
 }
 
 }  // namespace
 
+bool SameLiveSettings(const LiveSettings& a, const LiveSettings& b) noexcept {
+  return SameStyle(a.EnemyHealthNumbers, b.EnemyHealthNumbers) && SameStyle(a.CombatTarget, b.CombatTarget) &&
+         a.LevelDifferenceColor == b.LevelDifferenceColor && a.DefaultColor == b.DefaultColor &&
+         a.EnemyNameText == b.EnemyNameText && a.EnemyHealthText == b.EnemyHealthText;
+}
+
+std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept {
+  std::uint64_t bytes = 0;
+  for (const std::string& token : tokens) bytes += sizeof token + token.size();
+  return bytes;
+}
+
 bool PublishLiveSettings(const SettingsRecord& record) noexcept {
-  const LiveSettings* const current = liveSettings.load(std::memory_order_acquire);
   LiveSettings* next = new (std::nothrow) LiveSettings;
   if (next == nullptr) return false;
   try {
-    next->EnemyHealthNumbers = record.EnemyHealthNumbers;
-    next->CombatTarget = record.CombatTarget;
-    next->LevelDifferenceColor = record.LevelDifferenceColor;
-    next->DefaultColor = record.DefaultColor;
-    next->EnemyNameText = record.EnemyNameText;
-    next->EnemyHealthText = record.EnemyHealthText;
+    LiveSettingsOf(record, *next);
   } catch (...) {
     delete next;  // never published: no reader has seen it
     return false;
   }
-  const bool styleChanged = !SameStyle(next->EnemyHealthNumbers, current->EnemyHealthNumbers) ||
-                            !SameStyle(next->CombatTarget, current->CombatTarget);
-  next->StyleRevision = current->StyleRevision + (styleChanged ? 1u : 0u);
-  next->HealthTextRevision =
-      current->HealthTextRevision + (next->EnemyHealthText != current->EnemyHealthText ? 1u : 0u);
-  // The rule of this publish: `current` stays alive, reachable from `next`,
-  // and nothing here or anywhere frees a published snapshot. A hook that
-  // loaded `current` an instant ago goes on reading it safely.
-  next->Replaced = current;
-  liveSettings.store(next, std::memory_order_release);
+  Publish(next);
   return true;
 }
 
@@ -120,12 +233,16 @@ void WatchSettingsFile() noexcept {
     watchedPath = Settings.GetIniPath();
     knownBytesValid = false;
     knownStamp = reportedTooLarge = SettingsFileStamp();
-    reportedGone = false;
+    fileSwitchesKnown = false;
+    reportedGone = reportedEmpty = false;
+    ForgetPending();
+    failedReads = 0;
     SettingsFileStamp stamp;
     switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, knownBytes, stamp)) {
       case WholeFileRead::kRead:
         knownBytesValid = true;
         knownStamp = stamp;
+        reportedEmpty = knownBytes.empty();  // the start's lines say what it gives
         break;
       case WholeFileRead::kMissing: reportedGone = true; break;  // the start says so
       case WholeFileRead::kTooLarge: reportedTooLarge = knownStamp = stamp; break;
@@ -138,47 +255,87 @@ void WatchSettingsFile() noexcept {
   watching = true;
 }
 
-// Fixed text: the lines of a vanished file and of a file too large.
-void LookAtSettingsFile() noexcept {
-  if (!watching) return;
+// Fixed text: the lines of a vanished, an empty and a too-large file.
+std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool stampOnly) noexcept {
+  if (!watching) return kNoLookDue;
   try {
-    const SettingsFileStamp seen = StampOfSettingsFile(watchedPath);
-    if (!seen.exists) {
-      // Editors often delete and rename: the next file under the name is read.
-      if (!reportedGone) LogMessage("Orrivane.ini is gone: keeping the current settings");
-      reportedGone = true;
-      knownBytesValid = false;
-      knownStamp = seen;
-      return;
-    }
-    if (seen.size > kLiveSettingsCompareLimit && seen == knownStamp) return;
+    Sight sight = Sight::kMissing;
     std::string bytes;
     SettingsFileStamp stamp;
-    switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, bytes, stamp)) {
-      case WholeFileRead::kRead: break;
-      case WholeFileRead::kTooLarge:
-        if (!(stamp == reportedTooLarge)) {
-          LogMessage(
-              "Orrivane.ini is larger than 16 MB (%I64u bytes): it is not read while the game runs; the "
-              "current settings stay until the next start",
-              static_cast<unsigned long long>(stamp.size));
-          reportedTooLarge = stamp;
-        }
-        knownStamp = stamp;
-        return;
-      case WholeFileRead::kMissing:          // gone since its stamp was taken: the next look says so
-      case WholeFileRead::kHeldShut:         // an editor or a scan holds it: the next look tries again
-      case WholeFileRead::kChanged: return;  // written while read: the next look reads it whole
+    const SettingsFileStamp seen = StampOfSettingsFile(watchedPath);
+    // A file whose stamp has not moved: a large one is not read again, and a
+    // look that takes only the stamp ends here.
+    if (seen == knownStamp && seen.size > kLiveSettingsCompareLimit) {
+      ForgetPending();
+      failedReads = 0;
+      return kNoLookDue;
     }
-    reportedGone = false;
-    if (bytes.empty()) return;  // caught between truncation and writing
-    knownStamp = stamp;
-    if (knownBytesValid && bytes == knownBytes) return;
-    if (!Reload(bytes)) return;  // the next look tries again
-    knownBytes.swap(bytes);
-    knownBytesValid = true;
+    if (seen == knownStamp && stampOnly && pendingSight == Sight::kNothing) return kNoLookDue;
+    if (seen.exists) {
+      switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, bytes, stamp)) {
+        case WholeFileRead::kRead: sight = bytes.empty() ? Sight::kEmpty : Sight::kBytes; break;
+        case WholeFileRead::kMissing: break;  // gone since its stamp was taken
+        case WholeFileRead::kTooLarge:
+          if (!(stamp == reportedTooLarge)) {
+            LogMessage(
+                "Orrivane.ini is larger than 16 MB (%I64u bytes): it is not read while the game runs; the "
+                "current settings stay until the next start",
+                static_cast<unsigned long long>(stamp.size));
+            reportedTooLarge = stamp;
+          }
+          knownStamp = stamp;
+          ForgetPending();
+          failedReads = 0;
+          return kNoLookDue;
+        case WholeFileRead::kHeldShut: return NextRetry(now);  // an editor or a scan holds it
+        case WholeFileRead::kChanged:                          // being written: read it again once it rests
+          ForgetPending();
+          return now + settle;
+      }
+    }
+    failedReads = 0;
+    if (InUse(sight, bytes)) {
+      knownStamp = sight == Sight::kMissing ? SettingsFileStamp() : stamp;
+      ForgetPending();
+      return kNoLookDue;
+    }
+    if (sight != pendingSight || bytes != pendingBytes) {
+      pendingSight = sight;
+      pendingBytes.swap(bytes);
+      pendingSince = now;
+      return now + settle;
+    }
+    if (now - pendingSince < settle) return pendingSince + settle;
+
+    // The same for the whole settle time: a whole save, or a file left so.
+    switch (sight) {
+      case Sight::kMissing:
+        // Editors often delete and rename: the next file under the name is read.
+        LogMessage("Orrivane.ini is gone: keeping the current settings");
+        reportedGone = true;
+        reportedEmpty = knownBytesValid = false;
+        knownStamp = SettingsFileStamp();
+        break;
+      case Sight::kEmpty:
+        LogMessage("Orrivane.ini is empty: keeping the current settings");
+        reportedEmpty = true;
+        reportedGone = knownBytesValid = false;
+        knownStamp = stamp;
+        break;
+      case Sight::kBytes:
+        if (!Reload(pendingBytes)) return NextRetry(now);
+        knownBytes.swap(pendingBytes);
+        knownBytesValid = true;
+        knownStamp = stamp;
+        reportedGone = reportedEmpty = false;
+        break;
+      case Sight::kNothing: break;
+    }
+    ForgetPending();
+    return kNoLookDue;
   } catch (...) {
     // Out of memory while reading: the settings in use stay as they are, and
-    // the next look tries again.
+    // a later look tries again.
+    return NextRetry(now);
   }
 }

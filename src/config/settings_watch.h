@@ -2,8 +2,8 @@
 // Live tuning: while the game runs, Orrivane.ini is read again when it
 // changes, and what can change live (the name template, the colour bands and
 // the default colour, both widget text styles, the health figures' template)
-// reaches the hooks as a new snapshot. The switches keep their start values in Settings: they decided
-// which calls were patched.
+// reaches the hooks as a new snapshot. The switches keep their start values
+// in Settings: they decided which calls were patched.
 //
 // Threads. The looking, reading, parsing and logging run on the settings
 // watcher, a thread of the plug-in's own, started at data ready after the
@@ -13,8 +13,9 @@
 // (PublishLiveSettings): a snapshot once published is never changed and never
 // freed while the process runs, so a hook that loaded it may use it for as
 // long as it likes; each snapshot keeps the one it replaced alive, and all of
-// them go with the process. A snapshot is published only when the file's
-// content changed, so they are few and small.
+// them go with the process. A snapshot is published only when a save changed
+// the settings, and its template is at most kLiveTemplateLimit, so they are
+// few and small.
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +24,8 @@
 #include "config/settings.h"
 
 // What the hooks read of the settings: one reload's result, immutable once
-// published.
+// published. A new field is copied in LiveSettingsOf and compared in
+// SameLiveSettings (settings_watch.cpp), one line each.
 struct LiveSettings {
   WidgetStyle EnemyHealthNumbers;
   WidgetStyle CombatTarget;
@@ -41,6 +43,10 @@ struct LiveSettings {
   const LiveSettings* Replaced = nullptr;
 };
 
+// Whether two snapshots hold the same settings; their revisions and the
+// snapshots they replaced play no part.
+bool SameLiveSettings(const LiveSettings& a, const LiveSettings& b) noexcept;
+
 // The snapshot in use. Never null: before data ready it is the initial values'.
 extern std::atomic<const LiveSettings*> liveSettings;
 
@@ -57,9 +63,28 @@ bool PublishLiveSettings(const SettingsRecord& record) noexcept;
 
 // --- Watching the file -------------------------------------------------------
 
-// At most one look at the file per this many milliseconds; a burst of saves is
-// read at most once a second.
-inline constexpr std::uint64_t kSettingsCheckInterval = 1000;
+// The watcher's times, in milliseconds of the tick clock (which steps by about
+// 16 ms on Windows).
+//
+// New bytes are applied only once two reads this far apart found them the
+// same: a save written in pieces over up to 250 ms is never applied half.
+inline constexpr std::uint64_t kSettingsSettleTime = 300;
+// The first look after the folder's change notice: the notices of one save
+// come together in one look.
+inline constexpr std::uint64_t kSettingsNoticeDelay = 50;
+// A read that failed (the file held shut) is tried again this much later, then
+// after twice as long each time, up to the fallback interval.
+inline constexpr std::uint64_t kSettingsRetryDelay = 300;
+// A look at least this often, for folders that give no change notices.
+inline constexpr std::uint64_t kSettingsFallbackInterval = 20000;
+// Such a look, with no notice and no look asked for since, takes only the
+// file's stamp, and reads a file whose stamp has not moved only every this
+// many times: where no notices come, a save that keeps the size and the time
+// is found within 5 minutes, and an idle game pays one stamp every 20 s.
+inline constexpr unsigned kSettingsFallbackReadEvery = 15;
+// What a look returns when it needs no look of its own before the next notice.
+inline constexpr std::uint64_t kNoLookDue = UINT64_MAX;
+
 // A file larger than this is not read while the game runs: one line per save
 // says so, and the next start reads it.
 inline constexpr std::uint64_t kLiveSettingsReadLimit = 16u << 20;
@@ -67,6 +92,11 @@ inline constexpr std::uint64_t kLiveSettingsReadLimit = 16u << 20;
 // the ones last applied, so a save that keeps the size and the last-write time
 // is seen; a larger one is read again when its size or last-write time changes.
 inline constexpr std::uint64_t kLiveSettingsCompareLimit = 1u << 20;
+// A reload keeps the template in use, with one line, when the new one would
+// hold more than this (its text and a string for each token, TemplateBytes):
+// every real change keeps its snapshot until exit. The next start reads it.
+inline constexpr std::uint64_t kLiveTemplateLimit = 64u << 10;
+std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept;
 
 // The settings file as the file system describes it.
 struct SettingsFileStamp {
@@ -97,22 +127,31 @@ WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit
 // the first look compares with. Builds Settings' path.
 void WatchSettingsFile() noexcept;
 
-// One look at the file (what the watcher does once a second): read it if it
-// may have changed and, when its bytes differ from the ones last applied,
-// apply them to a fresh record with the start's rules, log the reload as one
-// block and publish the result. A vanished file keeps the current settings,
-// with one line; an empty one, one held shut or changed while read waits for
-// the next look; a file without a usable template keeps the current template,
-// with one line. Does nothing until WatchSettingsFile has run. Only one thread
-// may look (the watcher; tests on their own thread).
-void LookAtSettingsFile() noexcept;
+// One look at the file at `now` (tick-clock milliseconds); returns when the
+// watcher should look again, or kNoLookDue when only a change notice (or the
+// fallback interval) calls for a look. With `stampOnly`, a file whose stamp
+// is that of the settings in use, with nothing held, is not read. Bytes that differ from the ones whose
+// settings are in use are held until a look at least `settle` later finds
+// them again; then they are applied to a fresh record with the start's rules.
+// A save whose settings equal those in use publishes nothing and logs one
+// line; otherwise the reload is logged as one block and published. A file
+// gone or empty for the settle time keeps the current settings, with one line
+// (said once); one held shut or changed while read is tried again soon; a file
+// without a usable template, or with one above kLiveTemplateLimit, keeps the
+// current template, with one line. Does nothing until WatchSettingsFile has
+// run. Only one thread may look (the watcher; tests on their own thread).
+std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle = kSettingsSettleTime,
+                                 bool stampOnly = false) noexcept;
 
 // The watcher thread (platform glue). Start: at data ready, after the
-// installs, when a feature is on; the first look comes an interval later. `interval` in
-// milliseconds (tests look more often). False if no thread could be had:
-// then the settings stay as they started.
-bool StartSettingsWatcher(std::uint64_t interval = kSettingsCheckInterval) noexcept;
-// Tells the watcher to stop and waits for it a bounded time (it finishes the
-// look it is in); at process exit it is already gone. Safe to call twice or
-// without a start.
+// installs, when a feature is on. The folder's notices count from the start;
+// it looks whenever a look asks for it, a notice comes, or `fallback`
+// milliseconds have passed without a look; `settle` is the looks' (tests look
+// more often). False if no thread could be had: then the settings stay as
+// they started.
+bool StartSettingsWatcher(std::uint64_t fallback = kSettingsFallbackInterval,
+                          std::uint64_t settle = kSettingsSettleTime) noexcept;
+// Tells the watcher to stop and waits until it has left the library's code (it
+// finishes the look it is in); at process exit it is already gone. Safe to
+// call twice or without a start.
 void StopSettingsWatcher() noexcept;

@@ -1,5 +1,6 @@
 // The settings watcher of the native builds (tests, benchmarks): a standard
-// thread that looks at the file every interval until told to stop.
+// thread that looks at the file when a look asks for it or every `fallback`
+// milliseconds, until told to stop. It has no change notices.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,17 +13,31 @@ std::mutex watcherLock;
 std::condition_variable watcherWake;
 bool stopWatcher = false;
 std::thread watcher;
+
+std::uint64_t SteadyMilliseconds() noexcept {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
 }  // namespace
 
-bool StartSettingsWatcher(std::uint64_t interval) noexcept {
+bool StartSettingsWatcher(std::uint64_t fallback, std::uint64_t settle) noexcept {
   if (watcher.joinable()) return true;
   stopWatcher = false;
   try {
-    watcher = std::thread([interval] {
+    watcher = std::thread([fallback, settle] {
       std::unique_lock<std::mutex> hold(watcherLock);
-      while (!watcherWake.wait_for(hold, std::chrono::milliseconds(interval), [] { return stopWatcher; })) {
+      std::uint64_t due = SteadyMilliseconds();
+      for (;;) {
+        const std::uint64_t now = SteadyMilliseconds();
+        if (now < due && watcherWake.wait_for(hold, std::chrono::milliseconds(due - now), [] { return stopWatcher; }))
+          return;
+        if (stopWatcher) return;
+        if (SteadyMilliseconds() < due) continue;
         hold.unlock();
-        LookAtSettingsFile();
+        const std::uint64_t wanted = LookAtSettingsFile(SteadyMilliseconds(), settle);
+        const std::uint64_t later = SteadyMilliseconds() + fallback;
+        due = wanted < later ? wanted : later;
         hold.lock();
       }
     });

@@ -1,55 +1,114 @@
-// The settings watcher in the game: a thread of the plug-in's own that looks at
-// the file once an interval, on the tick clock, until the stop event is set.
+// The settings watcher in the game: a thread of the plug-in's own that sleeps
+// until the settings file's folder reports a change, a look asked to be
+// followed by another, or the fallback interval has passed, until the stop
+// event is set.
+//
+// The library's unload waits for it (StopSettingsWatcher, from the exit
+// handlers, under the loader's lock): until the watcher has finished the look
+// it is in and parked itself, outside the library's code, where it is ended.
+// Nothing on the way there takes the loader's lock or a lock the unloading
+// thread holds: the look makes file calls, allocates and takes the log's lock,
+// which the exit handlers release before and close after the stop, and the
+// parked thread's end runs no library code and no detach.
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
+#include "config/settings.h"
 #include "config/settings_watch.h"
 #include "support/tick_clock.h"
 
 namespace {
 HANDLE watcherThread = nullptr;
 HANDLE watcherStop = nullptr;
-std::uint64_t watchInterval = kSettingsCheckInterval;
+std::uint64_t fallbackInterval = kSettingsFallbackInterval;
+std::uint64_t settleTime = kSettingsSettleTime;
+std::string watchedFolder;
+// The folder's notice, asked for on the starting thread, so that a save made
+// while the watcher thread starts is noticed too; then the watcher's.
+HANDLE watcherNotice = INVALID_HANDLE_VALUE;
 std::uint64_t firstLookAt = 0;
-// Where the watcher is: 0 created, not yet in this library's code (a new
-// thread first waits for the loader's lock); 1 in it; 2 left for ExitThread,
-// after which it runs no code of this library.
-std::atomic<int> watcherState{0};
+// Where the watcher is: kCreated, not yet in this library's code (a new
+// thread first waits for the loader's lock); kRunning; kParked, done and
+// waiting forever inside kernel32; kAbandoned, ended by the stop before it
+// began.
+enum WatcherState { kCreated, kRunning, kParked, kAbandoned };
+std::atomic<int> watcherState{kCreated};
 
-// Waits on the stop event until the tick clock reaches each look's time; the
-// wait is the thread's only call besides the look, so the stand-in can drive
-// it on its own clock.
+// A notice of any change of a name, a size or a last-write time in the file's
+// folder (a save in place, by rename, by deletion); INVALID_HANDLE_VALUE where
+// the folder gives none.
+HANDLE WatchFolder() noexcept {
+  return FindFirstChangeNotificationA(
+      watchedFolder.c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+}
+
+// The waits go through WaitForMultipleObjectsEx and the clock through the tick
+// count, so the stand-in can drive both on its own clock.
 DWORD WINAPI WatchSettings(void*) {
-  watcherState.store(1, std::memory_order_release);
+  int created = kCreated;
+  if (!watcherState.compare_exchange_strong(created, kRunning)) return 0;  // abandoned: the stop ends it
+  HANDLE notice = watcherNotice;
   std::uint64_t due = firstLookAt;
+  bool asked = false;       // whether the look due is one a notice or a look asked for
+  unsigned quietLooks = 0;  // fallback looks in a row
   for (;;) {
     const std::uint64_t now = TickMilliseconds();
-    if (now < due) {
-      const std::uint64_t wait = due - now;
-      const DWORD result =
-          WaitForSingleObjectEx(watcherStop, wait < 0x7FFFFFFFu ? static_cast<DWORD>(wait) : 0x7FFFFFFFu, FALSE);
-      if (result != WAIT_TIMEOUT) break;  // stopped (or the event is gone)
+    if (now >= due) {
+      const bool stampOnly = !asked && ++quietLooks % kSettingsFallbackReadEvery != 0;
+      if (asked) quietLooks = 0;
+      const std::uint64_t wanted = LookAtSettingsFile(now, settleTime, stampOnly);
+      const std::uint64_t fallback = TickMilliseconds() + fallbackInterval;
+      asked = wanted < fallback;
+      due = asked ? wanted : fallback;
+      if (notice == INVALID_HANDLE_VALUE) notice = WatchFolder();
       continue;
     }
-    LookAtSettingsFile();
-    due = TickMilliseconds() + watchInterval;
+    const std::uint64_t wait = due - now;
+    const HANDLE handles[2] = {watcherStop, notice};
+    const DWORD result = WaitForMultipleObjectsEx(notice != INVALID_HANDLE_VALUE ? 2 : 1, handles, FALSE,
+                                                  wait < 0x7FFFFFFFu ? static_cast<DWORD>(wait) : 0x7FFFFFFFu, FALSE);
+    if (result == WAIT_TIMEOUT) continue;
+    if (result != WAIT_OBJECT_0 + 1) break;  // stopped (or the event is gone)
+    // Re-armed before the look, so a save during the look gives a notice too.
+    if (!FindNextChangeNotification(notice)) {
+      FindCloseChangeNotification(notice);
+      notice = INVALID_HANDLE_VALUE;
+    }
+    const std::uint64_t soon = TickMilliseconds() + kSettingsNoticeDelay;
+    if (soon < due) due = soon;
+    asked = true;
   }
-  // Not a return: the thread's end would wait for the loader's lock, which a
-  // FreeLibrary of this library holds while it stops the watcher.
-  watcherState.store(2, std::memory_order_release);
-  ExitThread(0);
+  if (notice != INVALID_HANDLE_VALUE) FindCloseChangeNotification(notice);
+  // Not a return or ExitThread: the thread's end waits for the loader's lock,
+  // which an unload holds while it stops the watcher, and would come back to
+  // this library's code for it. Parked, it is ended by the stop.
+  watcherState.store(kParked, std::memory_order_release);
+  for (;;) Sleep(INFINITE);
 }
 }  // namespace
 
-bool StartSettingsWatcher(std::uint64_t interval) noexcept {
+bool StartSettingsWatcher(std::uint64_t fallback, std::uint64_t settle) noexcept {
   if (watcherThread != nullptr) return true;
+  try {
+    const std::string& path = Settings.IniPath;
+    const std::size_t slash = path.find_last_of("\\/");
+    watchedFolder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  } catch (...) {
+    return false;
+  }
   watcherStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (watcherStop == nullptr) return false;
-  watchInterval = interval;
-  firstLookAt = TickMilliseconds() + interval;
+  fallbackInterval = fallback;
+  settleTime = settle;
+  watcherNotice = WatchFolder();
+  firstLookAt = TickMilliseconds() + fallback;
   watcherThread = CreateThread(nullptr, 0, WatchSettings, nullptr, 0, nullptr);
   if (watcherThread == nullptr) {
+    if (watcherNotice != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watcherNotice);
+    watcherNotice = INVALID_HANDLE_VALUE;
     CloseHandle(watcherStop);
     watcherStop = nullptr;
     return false;
@@ -60,29 +119,22 @@ bool StartSettingsWatcher(std::uint64_t interval) noexcept {
 void StopSettingsWatcher() noexcept {
   if (watcherThread == nullptr) return;
   SetEvent(watcherStop);
-  // This runs at the library's unload, under the loader's lock. At process
-  // exit the thread has already been ended: its handle is signalled at once.
-  // When the library is unloaded while the process goes on, the thread's end
-  // waits for that lock: then it is done once it has left this library's
-  // code for ExitThread, after the look it is in (a read of at most 16 MB and
-  // a few lines). A thread that has not yet run any code of this library
-  // waits for the lock to begin, and would begin in an unloaded library: it
-  // is ended where it waits, before it touched anything. Two seconds at most;
-  // the handles stay open if it has not left.
-  bool done = false;
-  for (int waited = 0; !done && waited < 2000; ++waited) {
-    if (WaitForSingleObject(watcherThread, 0) == WAIT_OBJECT_0) {
-      done = true;
-    } else if (const int state = watcherState.load(std::memory_order_acquire); state == 2) {
-      Sleep(1);  // the few instructions from the store to ExitThread
-      done = true;
-    } else if (state == 0) {
-      done = TerminateThread(watcherThread, 0) != 0;
-    } else {
-      Sleep(1);
+  // At process exit the thread has already been ended: its handle is
+  // signalled at once. Otherwise it is waited for as long as its look takes
+  // (a read of at most 16 MB, its lines), then ended where it parked; a
+  // thread that has not run any code of this library yet is ended where it
+  // waits to begin. Ending a thread takes no loader's lock.
+  for (;;) {
+    if (WaitForSingleObject(watcherThread, 0) == WAIT_OBJECT_0) break;
+    int state = watcherState.load(std::memory_order_acquire);
+    if (state == kCreated && watcherState.compare_exchange_strong(state, kAbandoned)) state = kAbandoned;
+    if (state == kParked || state == kAbandoned) {
+      if (!TerminateThread(watcherThread, 0)) return;  // it stays parked, or never begins: the handles stay open
+      WaitForSingleObject(watcherThread, INFINITE);
+      break;
     }
+    Sleep(1);
   }
-  if (!done) return;
   CloseHandle(watcherThread);
   CloseHandle(watcherStop);
   watcherThread = nullptr;

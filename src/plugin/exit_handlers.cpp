@@ -18,7 +18,8 @@ void DestroyWidgetManagerAtExit() { DestroyWidgetManager(); }
 void ReleaseBranchTrampolineAtExit() { branchTrampoline.ReleaseBlock(); }
 void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }
 // At process exit Windows has ended the watcher before these handlers run;
-// the stop then only finds it gone. The wait is bounded either way.
+// the stop then only finds it gone. At an unload it waits for the look in
+// progress, which needs no lock held here.
 void StopSettingsWatcherAtExit() { StopSettingsWatcher(); }
 
 struct ExitHandlers {

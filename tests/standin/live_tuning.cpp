@@ -1,14 +1,16 @@
 // Tuning while the game runs: Orrivane.ini is rewritten between enemy-bar
-// updates, and the bar's name and the widget follow once the plug-in's clock
-// has passed a second. The scenario drives that clock, and the plug-in's
-// settings watcher with it: the plug-in asks kernel32 for the tick count and
-// the watcher waits for its next look through the plug-in's import table, and
-// the scenario points those imports at a clock and a wait of its own. The
-// clock moves only when told; the watcher's wait ends when the clock reaches
-// its time, and AdvanceClock returns once the watcher is waiting again, so
-// each look is done when the scenario looks at the game. The plug-in's reads
-// of the file go through its import of ReadFile too, where a scenario can
-// make one fail partway or land a save right after it.
+// updates, and the bar's name and the widget follow once the save has rested.
+// The scenario drives the plug-in's clock, its settings watcher with it, and
+// the folder's change notices: the plug-in asks kernel32 for the tick count,
+// and the watcher waits for its stop event, the notice and its next look
+// through the plug-in's import of WaitForMultipleObjectsEx; the scenario
+// points those imports at a clock and a wait of its own, which hands the
+// watcher a notice when the scenario saves. The clock moves only when told;
+// the watcher's wait ends when the clock reaches its time, and AdvanceClock
+// returns once the watcher is waiting again, so each look is done when the
+// scenario looks at the game. The plug-in's reads of the file go through its
+// import of ReadFile too, where a scenario can make one fail partway, land a
+// save right after it or make it slow.
 #include <windows.h>
 
 #include <algorithm>
@@ -27,27 +29,41 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char kReadAgain[] = "Orrivane.ini changed: read again";
+const char kUnchanged[] = "Orrivane.ini changed: read again, no setting changed";
 const char kGone[] = "Orrivane.ini is gone: keeping the current settings";
+const char kEmpty[] = "Orrivane.ini is empty: keeping the current settings";
 const char kTemplateKept[] =
     "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its line, with the "
     "template on a line after it; keeping the name template in use";
+
+// The watcher's times as the plug-in promises them, in milliseconds: its look
+// after a notice, the rest a save must have before it is applied (two looks
+// that far apart find the same bytes), the retry of a read that failed, and
+// the look it makes without notices.
+constexpr ULONGLONG kNoticeDelay = 50, kSettle = 300, kRetry = 300, kFallback = 20000;
+// The looks without notices read a file whose stamp stayed only every so often.
+constexpr int kFallbackReadEvery = 15;
 
 std::atomic<ULONGLONG> scenarioTicks{0};
 ULONGLONG WINAPI ScenarioTickCount64() { return scenarioTicks.load(); }
 
 // The watcher's side of the scenario clock, under `gate`: whether it waits,
-// until when, and how many waits it began.
+// until when, how many waits it began, and the notices posted and taken.
 SRWLOCK gate = SRWLOCK_INIT;
 CONDITION_VARIABLE gateChanged = CONDITION_VARIABLE_INIT;
 bool watcherWaiting = false;
 ULONGLONG watcherDue = 0;
 int watcherWaits = 0;
+bool noticePosted = false;
+int noticesTaken = 0;
 DWORD scenarioThread = 0;
 
-// The plug-in's other threads wait here (only the watcher does): until the
-// scenario clock reaches the time asked for, or the handle is signalled.
-DWORD WINAPI ScenarioWaitEx(HANDLE handle, DWORD milliseconds, BOOL alertable) {
-  if (GetCurrentThreadId() == scenarioThread) return WaitForSingleObjectEx(handle, milliseconds, alertable);
+// The plug-in's other threads wait here (only the watcher does): until its
+// stop event is set, a notice was posted (when it waits for the folder's
+// notices too) or the scenario clock reaches the time asked for.
+DWORD WINAPI ScenarioWait(DWORD count, const HANDLE* handles, BOOL all, DWORD milliseconds, BOOL alertable) {
+  if (GetCurrentThreadId() == scenarioThread)
+    return WaitForMultipleObjectsEx(count, handles, all, milliseconds, alertable);
   AcquireSRWLockExclusive(&gate);
   watcherDue = scenarioTicks.load() + milliseconds;
   watcherWaiting = true;
@@ -55,8 +71,14 @@ DWORD WINAPI ScenarioWaitEx(HANDLE handle, DWORD milliseconds, BOOL alertable) {
   WakeAllConditionVariable(&gateChanged);
   DWORD result = WAIT_TIMEOUT;
   for (;;) {
-    if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(handles[0], 0) == WAIT_OBJECT_0) {
       result = WAIT_OBJECT_0;
+      break;
+    }
+    if (count > 1 && noticePosted) {
+      noticePosted = false;
+      ++noticesTaken;
+      result = WAIT_OBJECT_0 + 1;
       break;
     }
     if (scenarioTicks.load() >= watcherDue) break;
@@ -69,11 +91,14 @@ DWORD WINAPI ScenarioWaitEx(HANDLE handle, DWORD milliseconds, BOOL alertable) {
 }
 
 // A fault in the watcher's next read of the file.
-enum class ReadFault { kNone, kFailPartway, kSaveRightAfter };
+enum class ReadFault { kNone, kFailPartway, kSaveRightAfter, kSlow };
 std::atomic<ReadFault> readFault{ReadFault::kNone};
 bool partDelivered = false;
 std::string saveRightAfter;  // what the save after the read writes
+HANDLE slowReadBegan = nullptr;
+std::atomic<bool> slowReadEnded{false};
 void WriteSettings(const std::string& text);
+void PostNotice(bool awaitTaken = true);
 
 BOOL WINAPI ScenarioReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
   if (GetCurrentThreadId() == scenarioThread) return ReadFile(file, buffer, size, read, overlapped);
@@ -93,6 +118,16 @@ BOOL WINAPI ScenarioReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD rea
       const BOOL ok = ReadFile(file, buffer, size, read, overlapped);
       readFault = ReadFault::kNone;
       WriteSettings(saveRightAfter);
+      PostNotice(false);  // on the watcher's own thread: it takes the notice at its next wait
+      return ok;
+    }
+    case ReadFault::kSlow: {
+      // A slow disk or a scan: three seconds for the read.
+      readFault = ReadFault::kNone;
+      SetEvent(slowReadBegan);
+      Sleep(3000);
+      const BOOL ok = ReadFile(file, buffer, size, read, overlapped);
+      slowReadEnded = true;
       return ok;
     }
   }
@@ -129,7 +164,7 @@ void PatchImport(const char* name, const void* replacement) {
 void DriveTickClock() {
   scenarioThread = GetCurrentThreadId();
   PatchImport("GetTickCount64", reinterpret_cast<const void*>(&ScenarioTickCount64));
-  PatchImport("WaitForSingleObjectEx", reinterpret_cast<const void*>(&ScenarioWaitEx));
+  PatchImport("WaitForMultipleObjectsEx", reinterpret_cast<const void*>(&ScenarioWait));
   PatchImport("ReadFile", reinterpret_cast<const void*>(&ScenarioReadFile));
   scenarioTicks = GetTickCount64();
 }
@@ -146,7 +181,7 @@ bool AwaitGate(Done done) {
   return true;
 }
 
-// After DataReady: the watcher has started and waits for its first look.
+// After DataReady: the watcher has started, made its first look and waits.
 void AwaitWatcher() {
   AcquireSRWLockExclusive(&gate);
   const bool started = AwaitGate([] { return watcherWaits > 0; });
@@ -174,13 +209,34 @@ bool WatcherSettled() {
   return settled;
 }
 
+// When the watcher's next look is due without a notice.
+ULONGLONG WatcherDue() {
+  AcquireSRWLockExclusive(&gate);
+  const ULONGLONG due = watcherDue;
+  ReleaseSRWLockExclusive(&gate);
+  return due;
+}
+
+// The folder's change notice of a save: the clock stands still until the
+// watcher has taken it and waits for the look it brings.
+void PostNotice(bool awaitTaken) {
+  AcquireSRWLockExclusive(&gate);
+  noticePosted = true;
+  const int taken = noticesTaken;
+  WakeAllConditionVariable(&gateChanged);
+  const bool done =
+      !awaitTaken || watcherWaits == 0 || AwaitGate([taken] { return noticesTaken > taken && watcherWaiting; });
+  ReleaseSRWLockExclusive(&gate);
+  if (!done) Abort(__FILE__, __LINE__, "the settings watcher took no change notice within 20 s");
+}
+
 std::string SettingsPath() { return GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini"; }
 
-// Saves the file as an editor does, each save with a last-write time one
-// second after the one before.
-void WriteSettings(const std::string& text) {
+// Writes the file as an editor does, each save with a last-write time one
+// second after the one before; `append` writes a further piece of the same save.
+void WriteSettings(const std::string& text, bool append) {
   static ULONGLONG saves = 0;
-  FILE* file = std::fopen(SettingsPath().c_str(), "wb");
+  FILE* file = std::fopen(SettingsPath().c_str(), append ? "ab" : "wb");
   REQUIRE(file != nullptr);
   REQUIRE(std::fwrite(text.data(), 1, text.size(), file) == text.size());
   std::fclose(file);
@@ -196,6 +252,20 @@ void WriteSettings(const std::string& text) {
   FILETIME written{time.LowPart, time.HighPart};
   REQUIRE(SetFileTime(handle, nullptr, nullptr, &written));
   CloseHandle(handle);
+}
+void WriteSettings(const std::string& text) { WriteSettings(text, false); }
+
+// A save the folder gives notice of.
+void Save(const std::string& text) {
+  WriteSettings(text);
+  PostNotice();
+}
+
+// The two looks after a notice: the one that finds the save, and the one that
+// finds it again a settle time later and applies it.
+void Settle() {
+  AdvanceClock(kNoticeDelay);
+  AdvanceClock(kSettle);
 }
 
 // The log lines written since `from` lines were there.
@@ -274,15 +344,18 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
-  // Within the second after the last look at the file, a rewrite is not seen.
-  WriteSettings(kRetuned);
-  AdvanceClock(999);
+  // The folder's notice of a save brings a look 50 ms later, which finds the
+  // new bytes and holds them; until a look 300 ms after it finds them again,
+  // the bar stays as it was.
+  Save(kRetuned);
+  AdvanceClock(kNoticeDelay);
+  AdvanceClock(kSettle - 1);
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
-  // Once the second has passed, the watcher reads the file again, and the next
-  // site-D call sends Setup with the new numbers before the update; the names
-  // follow the new template and bands (12 - 10 = 2 lies in the band from -3).
+  // Then the save is applied, and the next site-D call sends Setup with the
+  // new numbers before the update; the names follow the new template and
+  // bands (12 - 10 = 2 lies in the band from -3).
   std::size_t logged = LogLines().size();
   AdvanceClock(1);
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
@@ -323,18 +396,33 @@ STANDIN_SCENARIO(live_tuning) {
                                    "   ",
                                }));
 
-  // An empty file is one caught half-written: nothing is read or logged.
+  // Saved again with only a comment: nothing the plug-in uses changed. One
+  // line, no new Setup, the names as they were (the unreadable Scale is not
+  // reported again).
   logged = LogLines().size();
-  WriteSettings("");
-  AdvanceClock(1000);
+  Save(std::string("; tuned while playing\n") + kRetuned);
+  Settle();
+  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Lv.12</font> Orc");
+  CHECK_EQ(LinesSince(logged), Lines{kUnchanged});
+
+  // Emptied and left so: one line, the settings kept; later looks say no more.
+  logged = LogLines().size();
+  Save("");
+  AdvanceClock(kNoticeDelay);
+  CHECK_EQ(LinesSince(logged), Lines{});  // an editor's truncation, perhaps: not yet
+  AdvanceClock(kSettle);
+  CHECK_EQ(LinesSince(logged), Lines{kEmpty});
+  AdvanceClock(kFallback);
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Lv.12 Orc");
-  CHECK_EQ(LinesSince(logged), Lines{});
+  CHECK_EQ(LinesSince(logged), Lines{kEmpty});
 
   // Edited switches are not applied, and one line says so after the dump; the
   // template and the bands (none now) are. The styles did not change: no Setup.
-  WriteSettings(kSwitchesEdited);
-  AdvanceClock(1000);
+  logged = LogLines().size();
+  Save(kSwitchesEdited);
+  Settle();
   CHECK_EQ(CallSiteA(orc), "Orc (12)");
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
   CHECK_EQ(LogLines().back(),
@@ -346,14 +434,15 @@ STANDIN_SCENARIO(live_tuning) {
 
   // A deleted file keeps the settings, with one line; a later file is read.
   REQUIRE(DeleteFileA(SettingsPath().c_str()));
-  AdvanceClock(1000);
+  PostNotice();
+  Settle();
   CHECK_EQ(CallSiteA(orc), "Orc (12)");
   CHECK_EQ(LogLines().back(), std::string(kGone));
-  AdvanceClock(1000);
+  AdvanceClock(kFallback);
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
   CHECK_EQ(golden::CountLines(LogLines(), kGone), 1);
-  WriteSettings("[EnemyNameText]\n[${level}] ${name}\n");
-  AdvanceClock(1000);
+  Save("[EnemyNameText]\n[${level}] ${name}\n");
+  Settle();
   CHECK_EQ(CallSiteB(orc), "[12] Orc");
   CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 3);
   // That file names no style: the initial ones are back, and the next site-D
@@ -361,22 +450,33 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
 
-  // Ten saves within 100 ms, the hooks running between them: one look at the
-  // file, a second after the last, reads the save of that moment; the next
-  // look, a second later, reads the last save.
-  AdvanceClock(950);
+  // Ten saves within 100 ms, the hooks running between them: the bar keeps
+  // the settings in use until the last save has rested, then shows it, with
+  // one reload. The look 50 ms after the first notice finds the fifth save;
+  // the sixth save's notice brings a look at the tenth, 300 ms before its
+  // apply.
   Lines names;
   for (int i = 0; i < 10; ++i) {
-    WriteSettings("[EnemyNameText]\nT" + std::to_string(i) + " ${name}\n");
+    Save("[EnemyNameText]\nT" + std::to_string(i) + " ${name}\n");
     AdvanceClock(10);
     CallSiteD(orc.handle);
     names.push_back(CallSiteA(orc));
   }
-  CHECK_EQ(names, (Lines{"[12] Orc", "[12] Orc", "[12] Orc", "[12] Orc", "T4 Orc", "T4 Orc", "T4 Orc", "T4 Orc",
-                         "T4 Orc", "T4 Orc"}));
-  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 4);
-  AdvanceClock(1000);
+  CHECK_EQ(names, Lines(10, "[12] Orc"));
+  AdvanceClock(kSettle - 1);
+  CHECK_EQ(CallSiteA(orc), "[12] Orc");
+  AdvanceClock(1);
   CHECK_EQ(CallSiteA(orc), "T9 Orc");
+  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 4);
+
+  // A folder that gives no notices: the look the watcher makes 20 s after its
+  // last finds a save, and the one 300 ms later applies it.
+  WriteSettings("[EnemyNameText]\nUnnoticed ${name}\n");
+  AdvanceClock(kFallback - 1);
+  CHECK_EQ(CallSiteA(orc), "T9 Orc");
+  AdvanceClock(1);
+  AdvanceClock(kSettle);
+  CHECK_EQ(CallSiteA(orc), "Unnoticed Orc");
   CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 5);
 }
 
@@ -389,8 +489,8 @@ STANDIN_SCENARIO(live_tuning_unpatched) {
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12);
   const std::size_t logged = LogLines().size();
-  WriteSettings("[EnemyNameText]\n${level}\n");
-  AdvanceClock(5000);
+  Save("[EnemyNameText]\n${level}\n");
+  AdvanceClock(kFallback + kSettle);
   CallSiteD(orc.handle);
   CHECK_EQ(CallSiteA(orc), "Orc");
   CHECK_EQ(CallSiteB(orc), "Orc");
@@ -401,24 +501,95 @@ STANDIN_SCENARIO(live_tuning_unpatched) {
   ReleaseSRWLockExclusive(&gate);
 }
 
+namespace {
+
+// Each save moves the widget's numbers and renames the enemy.
+std::string Numbered(int n) {
+  return "[EnemyHealthNumbers]\nOffsetX=" + std::to_string(-n) + "\n[LevelDifferenceColor]\n0=#00FF00\n" +
+         "[EnemyNameText]\n<font color='${color}'>Save" + std::to_string(n) + " ${name}</font>\n";
+}
+std::string NumberedName(int n) { return "<font color='#00FF00'>Save" + std::to_string(n) + " Orc</font>"; }
+
+}  // namespace
+
+// Saves written in two pieces with a pause between them, as editors and sync
+// tools do (truncate, write, write again): with notices, and in a folder that
+// gives none, where the watcher's own look lands between the pieces. The half
+// file (its cut sections, its lost template) never reaches a hook call: each
+// bar update shows the save before or the whole new one, which the watcher
+// applies once, within a second of its last piece.
+STANDIN_SCENARIO(live_tuning_pieces) {
+  StartWithWatcher();
+  GameObject& orc = OrcOnTheHud();
+  Save(Numbered(0));
+  Settle();
+  CHECK_EQ(CallSiteB(orc), NumberedName(0));
+  const struct {
+    ULONGLONG pause;
+    bool notices;
+  } saves[] = {{10, true}, {100, true}, {200, true}, {250, true}, {100, false}, {250, false}};
+  int n = 0;
+  for (const auto& save : saves) {
+    Say("live", "a save in two pieces %u ms apart, %s", static_cast<unsigned>(save.pause),
+        save.notices ? "with notices" : "in a folder without notices");
+    ++n;
+    const std::string whole = Numbered(n);
+    const int reloads = golden::CountLines(LogLines(), kReadAgain);
+    if (!save.notices) AdvanceClock(WatcherDue() - scenarioTicks.load() - 1);  // the fallback look is next
+    int updates = 0, torn = 0;
+    ULONGLONG shownAfter = 0;
+    // One bar update every 10 ms: site D (a Setup carries the numbers), then
+    // site B; each must show save n - 1 or save n, whole.
+    const auto updateBar = [&](ULONGLONG sinceLastPiece) {
+      const std::vector<std::string> paths = SiteDPaths(orc);
+      const std::string name = CallSiteB(orc);
+      ++updates;
+      bool ok = name == NumberedName(n - 1) || name == NumberedName(n);
+      if (!paths.empty() && paths[0] == golden::kSetupPath) {
+        const double offsetX = InvokeNumbers(Invokes()[0])[0];
+        ok = ok && (offsetX == -(n - 1) || offsetX == -n);
+      }
+      if (!ok) {
+        ++torn;
+        Say("live", "FAULT: a bar update showed %s", name.c_str());
+      }
+      if (shownAfter == 0 && name == NumberedName(n)) shownAfter = sinceLastPiece;
+    };
+    WriteSettings(whole.substr(0, whole.size() / 2));
+    if (save.notices) PostNotice();
+    for (ULONGLONG t = 0; t < save.pause; t += 10) {
+      AdvanceClock(std::min<ULONGLONG>(10, save.pause - t));
+      updateBar(0);
+    }
+    WriteSettings(whole.substr(whole.size() / 2), true);
+    if (save.notices) PostNotice();
+    for (ULONGLONG t = 10; t <= 1000; t += 10) {
+      AdvanceClock(10);
+      updateBar(t);
+    }
+    CHECK_EQ(torn, 0);
+    CHECK_EQ(CallSiteB(orc), NumberedName(n));
+    CHECK(shownAfter > 0 && shownAfter <= 1000);
+    CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), reloads + 1);
+    Say("live", "%d bar updates, none torn; shown %u ms after the last piece", updates,
+        static_cast<unsigned>(shownAfter));
+  }
+}
+
 // A save an editor, a sync tool or a scan gets in the way of, at each point of
 // the watcher's read: held shut when the look opens the file, a read that
 // fails partway (a range another program locked), a save landing right after
 // the read. Each time the settings in use stay whole (the names, the widget's
-// numbers, no line), and the next look applies the new file.
+// numbers, no line), and the watcher reads the file again soon, with no
+// further notice: a failed read 300 ms later, a file changed while read once
+// the change's own notice has brought its look.
 STANDIN_SCENARIO(live_tuning_file_held) {
   StartWithWatcher();
   GameObject& orc = OrcOnTheHud();
   CHECK_EQ(CallSiteA(orc), "Orc");
-
-  // Each save moves the widget's numbers and renames the enemy.
-  const auto save = [](int n) {
-    return "[EnemyHealthNumbers]\nOffsetX=" + std::to_string(-n) + "\n[LevelDifferenceColor]\n0=#00FF00\n" +
-           "[EnemyNameText]\n<font color='${color}'>Save" + std::to_string(n) + " ${name}</font>\n";
-  };
-  WriteSettings(save(1));
-  AdvanceClock(1000);
-  CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Save1 Orc</font>");
+  Save(Numbered(1));
+  Settle();
+  CHECK_EQ(CallSiteB(orc), NumberedName(1));
   CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
   CHECK_EQ(InvokeNumbers(Invokes()[0])[0], -1.0);
 
@@ -432,9 +603,9 @@ STANDIN_SCENARIO(live_tuning_file_held) {
   int n = 1, reloads = 1;
   for (const auto& p : points) {
     Say("live", "a save %s", p.what);
-    const std::string before = "<font color='#00FF00'>Save" + std::to_string(n) + " Orc</font>";
+    const std::string before = NumberedName(n);
     ++n;
-    WriteSettings(save(n));
+    Save(Numbered(n));
     HANDLE held = INVALID_HANDLE_VALUE;
     if (p.point == kHeldAtOpen) {
       held = CreateFileA(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -445,19 +616,25 @@ STANDIN_SCENARIO(live_tuning_file_held) {
       readFault = ReadFault::kFailPartway;
     }
     if (p.point == kSavedRightAfter) {
-      saveRightAfter = save(n + 1);
+      saveRightAfter = Numbered(n + 1);
       readFault = ReadFault::kSaveRightAfter;
     }
     const std::size_t logged = LogLines().size();
-    AdvanceClock(1000);
+    AdvanceClock(kNoticeDelay);
     CHECK_EQ(readFault.load(), ReadFault::kNone);  // the fault did strike
     CHECK_EQ(CallSiteB(orc), before);
     CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
     CHECK_EQ(LinesSince(logged), Lines{});
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    if (p.point == kSavedRightAfter) ++n;  // the save that landed is the one to apply
-    AdvanceClock(1000);
-    CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Save" + std::to_string(n) + " Orc</font>");
+    if (p.point == kSavedRightAfter) {
+      ++n;  // the save that landed is the one to apply
+      AdvanceClock(kNoticeDelay);
+    } else {
+      AdvanceClock(kRetry);
+    }
+    CHECK_EQ(CallSiteB(orc), before);  // found, not yet rested
+    AdvanceClock(kSettle);
+    CHECK_EQ(CallSiteB(orc), NumberedName(n));
     CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
     CHECK_EQ(InvokeNumbers(Invokes()[0])[0], static_cast<double>(-n));
     CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
@@ -466,7 +643,8 @@ STANDIN_SCENARIO(live_tuning_file_held) {
 }
 
 // Saves the ordinary checks miss or that would blank the bar: a file replaced
-// by rename with the same size and last-write time as the one before; a save
+// by rename with the same size and last-write time as the one before, once
+// with the folder's notice and once found by the look without one; a save
 // that lost its template.
 STANDIN_SCENARIO(live_tuning_hard_saves) {
   StartWithWatcher();
@@ -476,39 +654,51 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
 
   // Written beside it and renamed over it, as many editors save, with the
   // size and the last-write time the old file had.
-  WIN32_FILE_ATTRIBUTE_DATA old{};
-  REQUIRE(GetFileAttributesExA(SettingsPath().c_str(), GetFileExInfoStandard, &old));
-  const std::string replacement = "[Main]\nDisplayCombatTarget=false\n[EnemyNameText]\n${name}!\n";
-  REQUIRE(replacement.size() == old.nFileSizeLow);
-  const std::string beside = SettingsPath() + ".new";
-  FILE* file = std::fopen(beside.c_str(), "wb");
-  REQUIRE(file != nullptr);
-  std::fwrite(replacement.data(), 1, replacement.size(), file);
-  std::fclose(file);
-  HANDLE handle = CreateFileA(beside.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  REQUIRE(handle != INVALID_HANDLE_VALUE);
-  REQUIRE(SetFileTime(handle, nullptr, nullptr, &old.ftLastWriteTime));
-  CloseHandle(handle);
-  REQUIRE(MoveFileExA(beside.c_str(), SettingsPath().c_str(), MOVEFILE_REPLACE_EXISTING));
-  WIN32_FILE_ATTRIBUTE_DATA now{};
-  REQUIRE(GetFileAttributesExA(SettingsPath().c_str(), GetFileExInfoStandard, &now));
-  CHECK_EQ(now.nFileSizeLow, old.nFileSizeLow);
-  CHECK(CompareFileTime(&now.ftLastWriteTime, &old.ftLastWriteTime) == 0);
-  AdvanceClock(1000);
+  const auto replaceKeepingStamp = [](const std::string& replacement) {
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    REQUIRE(GetFileAttributesExA(SettingsPath().c_str(), GetFileExInfoStandard, &old));
+    REQUIRE(replacement.size() == old.nFileSizeLow);
+    const std::string beside = SettingsPath() + ".new";
+    FILE* file = std::fopen(beside.c_str(), "wb");
+    REQUIRE(file != nullptr);
+    std::fwrite(replacement.data(), 1, replacement.size(), file);
+    std::fclose(file);
+    HANDLE handle = CreateFileA(beside.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    REQUIRE(handle != INVALID_HANDLE_VALUE);
+    REQUIRE(SetFileTime(handle, nullptr, nullptr, &old.ftLastWriteTime));
+    CloseHandle(handle);
+    REQUIRE(MoveFileExA(beside.c_str(), SettingsPath().c_str(), MOVEFILE_REPLACE_EXISTING));
+    WIN32_FILE_ATTRIBUTE_DATA now{};
+    REQUIRE(GetFileAttributesExA(SettingsPath().c_str(), GetFileExInfoStandard, &now));
+    CHECK_EQ(now.nFileSizeLow, old.nFileSizeLow);
+    CHECK(CompareFileTime(&now.ftLastWriteTime, &old.ftLastWriteTime) == 0);
+  };
+  replaceKeepingStamp("[Main]\nDisplayCombatTarget=false\n[EnemyNameText]\n${name}!\n");
+  PostNotice();
+  Settle();
   CHECK_EQ(CallSiteA(orc), "Orc!");
   CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 1);
+  // Without a notice: the watcher's quiet looks take only the stamp, and
+  // every 15th reads the file.
+  replaceKeepingStamp("[Main]\nDisplayCombatTarget=false\n[EnemyNameText]\n${name}?\n");
+  for (int i = 1; i < kFallbackReadEvery; ++i) AdvanceClock(kFallback);
+  CHECK_EQ(CallSiteA(orc), "Orc!");
+  AdvanceClock(kFallback);
+  AdvanceClock(kSettle);
+  CHECK_EQ(CallSiteA(orc), "Orc?");
+  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 2);
 
   // The template line deleted while the bands were edited: the names stay,
   // the bands follow, one line says where the template must go.
   std::size_t logged = LogLines().size();
-  WriteSettings("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n");
-  AdvanceClock(1000);
-  CHECK_EQ(CallSiteA(orc), "Orc!");
+  Save("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n");
+  Settle();
+  CHECK_EQ(CallSiteA(orc), "Orc?");
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
   CHECK_EQ(LogLines().back(), std::string(kTemplateKept));
   CHECK_EQ(golden::CountLines(LogLines(), kTemplateKept), 1);
-  WriteSettings("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n<font color='${color}'>${name}</font>\n");
-  AdvanceClock(1000);
+  Save("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n<font color='${color}'>${name}</font>\n");
+  Settle();
   CHECK_EQ(CallSiteB(orc), "<font color='#FF0000'>Orc</font>");
   CHECK_EQ(golden::CountLines(LogLines(), kTemplateKept), 1);
 }
@@ -516,8 +706,8 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
 namespace {
 
 // Times the name hooks (sites A and B) on the game's thread while the watcher
-// reads, parses and logs a file, up to the first calls after its publish;
-// returns the worst call, in microseconds. Site D runs between them untimed:
+// reads a saved file, then reads it again, parses and logs it, up to the first
+// calls after its publish; returns the worst call, in microseconds. Site D runs between them untimed:
 // its calls print each movie call to the transcript, which would be all its
 // time measured here.
 double WorstHookCallWhileRead(GameObject& orc, const char* what) {
@@ -535,14 +725,16 @@ double WorstHookCallWhileRead(GameObject& orc, const char* what) {
   };
   double steady = 0, worst = 0;
   for (int i = 0; i < 200; ++i) steady = std::max(steady, update());
-  AdvanceClock(1000, false);
   int calls = 0;
-  const ULONGLONG giveUp = GetTickCount64() + 20000;
-  for (bool settled = false; !settled || calls < 10; ++calls) {
-    settled = settled || WatcherSettled();
-    worst = std::max(worst, update());
-    if (GetTickCount64() > giveUp)
-      Abort(__FILE__, __LINE__, "the settings watcher did not finish its look within 20 s");
+  for (const ULONGLONG step : {kNoticeDelay, kSettle}) {
+    AdvanceClock(step, false);
+    const ULONGLONG giveUp = GetTickCount64() + 20000;
+    for (bool settled = false; !settled || calls < 10; ++calls) {
+      settled = settled || WatcherSettled();
+      worst = std::max(worst, update());
+      if (GetTickCount64() > giveUp)
+        Abort(__FILE__, __LINE__, "the settings watcher did not finish its look within 20 s");
+    }
   }
   Say("live", "%s: worst name-hook call %.1f us over %d bar updates while the watcher read it (200 before: %.1f us)",
       what, worst, calls, steady);
@@ -561,7 +753,7 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
 
   std::string huge = "[EnemyNameText]\nBig ${name}\n[Padding]\n";
   while (huge.size() < 16000000) huge += "; a comment line of padding, as long as lines in a pasted file are\n";
-  WriteSettings(huge);
+  Save(huge);
   WorstHookCallWhileRead(orc, "a 16 MB file");
   CHECK_EQ(CallSiteA(orc), "Big Orc");
 
@@ -573,7 +765,7 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
   }
   unreadable += "[EnemyNameText]\nBad ${name}\n";
   const std::size_t logged = LogLines().size();
-  WriteSettings(unreadable);
+  Save(unreadable);
   WorstHookCallWhileRead(orc, "32 KB of unreadable values");
   CHECK_EQ(CallSiteA(orc), "Bad Orc");
   const Lines lines = LinesSince(logged);
@@ -583,9 +775,9 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
 
   std::string tooLarge = "[EnemyNameText]\nTooBig ${name}\n";
   tooLarge.resize(17u << 20, ';');
-  WriteSettings(tooLarge);
-  AdvanceClock(1000);
-  AdvanceClock(1000);
+  Save(tooLarge);
+  Settle();
+  AdvanceClock(kFallback);
   CHECK_EQ(CallSiteA(orc), "Bad Orc");
   CHECK_EQ(LogLines().back(), std::string("Orrivane.ini is larger than 16 MB (17825792 bytes): it is not read while "
                                           "the game runs; the current settings stay until the next start"));
@@ -612,8 +804,8 @@ void ReportApplyCost(GameObject& orc, const std::string& file, const char* what,
   LARGE_INTEGER start, end;
   std::vector<double> steady, first;
   for (int i = 0; i < reloads; ++i) {
-    WriteSettings(file + (i % 2 == 0 ? "\n[EnemyNameText]\nA ${name}\n" : "\n[EnemyNameText]\nB ${name}\n"));
-    AdvanceClock(1000);
+    Save(file + (i % 2 == 0 ? "\n[EnemyNameText]\nA ${name}\n" : "\n[EnemyNameText]\nB ${name}\n"));
+    Settle();
     // The scenario's thread has slept while the watcher looked: a millisecond
     // of its own work first, so that what is timed is the new snapshot, not
     // the thread's waking (the game's thread never sleeps so).
@@ -676,4 +868,78 @@ STANDIN_SCENARIO(live_tuning_unload) {
   CHECK(!watcherWaiting);
   ReleaseSRWLockExclusive(&gate);
   Say("live", "unloaded; the watcher is gone");
+}
+
+// The library unloaded while the watcher is in a read that takes three
+// seconds (a slow disk, a scan): the unload waits for the look to end in the
+// library's code, then the library goes, and nothing of the watcher runs
+// afterwards.
+STANDIN_SCENARIO(live_tuning_unload_slow_read) {
+  StartWithWatcher();
+  slowReadBegan = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  REQUIRE(slowReadBegan != nullptr);
+  readFault = ReadFault::kSlow;
+  Save("[EnemyNameText]\nSlow ${name}\n");
+  AdvanceClock(kNoticeDelay, false);
+  REQUIRE(WaitForSingleObject(slowReadBegan, 20000) == WAIT_OBJECT_0);
+  HMODULE plugin = GetModuleHandleA("Orrivane.dll");
+  REQUIRE(plugin != nullptr);
+  REQUIRE(FreeLibrary(plugin));
+  CHECK(slowReadEnded.load());
+  CHECK(GetModuleHandleA("Orrivane.dll") == nullptr);
+  Sleep(300);  // time for a thread left in the unloaded library to fault
+  AcquireSRWLockExclusive(&gate);
+  CHECK(!watcherWaiting);
+  ReleaseSRWLockExclusive(&gate);
+  CloseHandle(slowReadBegan);
+  Say("live", "unloaded after the read; the watcher is gone");
+}
+
+namespace {
+
+// The folder's real notices, on the real clock: the watcher's waits go to
+// Windows, and each one's result is counted.
+std::atomic<int> realNotices{0}, realFallbackWaits{0}, realFallbackTimeouts{0};
+DWORD WINAPI CountingWait(DWORD count, const HANDLE* handles, BOOL all, DWORD milliseconds, BOOL alertable) {
+  const bool watcher = GetCurrentThreadId() != scenarioThread;
+  const bool fallback = watcher && milliseconds >= kFallback / 2;
+  if (fallback) ++realFallbackWaits;
+  const DWORD result = WaitForMultipleObjectsEx(count, handles, all, milliseconds, alertable);
+  if (watcher && result == WAIT_OBJECT_0 + 1) ++realNotices;
+  if (fallback && result == WAIT_TIMEOUT) ++realFallbackTimeouts;
+  return result;
+}
+
+}  // namespace
+
+// The folder's own change notice, under Wine's file system, on the real
+// clock: a save wakes the watcher from its long wait, and the bar shows the
+// save, long before the fallback look could have found it. The time from the
+// last write to the bar is reported (bench/README.md has the benchmark).
+STANDIN_SCENARIO(live_tuning_notices) {
+  REQUIRE(Query());
+  REQUIRE(Load());
+  scenarioThread = GetCurrentThreadId();
+  PatchImport("WaitForMultipleObjectsEx", reinterpret_cast<const void*>(&CountingWait));
+  DataReady();
+  CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12);
+  // The watcher's first look is done once it waits for the fallback's time.
+  const ULONGLONG giveUp = GetTickCount64() + 20000;
+  while (realFallbackWaits.load() == 0 && GetTickCount64() < giveUp) Sleep(1);
+  REQUIRE(realFallbackWaits.load() > 0);
+  WriteSettings("[EnemyNameText]\nNoticed ${name}\n");
+  LARGE_INTEGER frequency, written, shown;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&written);
+  // Far beyond the fallback look: a watcher that never wakes fails below.
+  const ULONGLONG stop = GetTickCount64() + 3 * kFallback;
+  while (std::strcmp(CallSiteA(orc), "Noticed Orc") != 0 && GetTickCount64() < stop) Sleep(1);
+  QueryPerformanceCounter(&shown);
+  CHECK_EQ(CallSiteA(orc), "Noticed Orc");
+  CHECK(realNotices.load() > 0);
+  CHECK_EQ(realFallbackTimeouts.load(), 0);  // woken by the notice, not by the fallback's time
+  Say("live", "a save shown %.0f ms after it was written, woken by %d notices",
+      static_cast<double>(shown.QuadPart - written.QuadPart) * 1e3 / static_cast<double>(frequency.QuadPart),
+      realNotices.load());
 }

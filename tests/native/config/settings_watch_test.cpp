@@ -1,7 +1,8 @@
-// Reading the settings file again while the game runs, one look at a time (what
-// the watcher thread does once a second): what a reload logs and publishes,
-// saves that keep the size and time, a lost template, a huge file, a vanished
-// one, and a reload's lines kept together.
+// Reading the settings file again while the game runs, one look at a time, on
+// a clock of the test's own (the watcher thread's looks): saves applied only
+// once they rest, what a reload logs and publishes, saves that change nothing,
+// saves that keep the size and time, a lost or oversized template, a huge
+// file, a vanished or emptied one, and a reload's lines kept together.
 #include "config/settings_watch.h"
 
 #include <fcntl.h>
@@ -51,6 +52,20 @@ class SettingsWatch : public ::testing::Test {
 
   void Write(const std::string& text) { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
 
+  // One look at the test's clock, then the clock moves on by `then`; returns
+  // when the look asked to look again, relative to it.
+  std::uint64_t Look(std::uint64_t then = 1) {
+    const std::uint64_t at = clock_;
+    const std::uint64_t wanted = LookAtSettingsFile(at);
+    clock_ += then;
+    return wanted == kNoLookDue ? kNoLookDue : wanted - at;
+  }
+  // The two looks that apply a save: one that finds it, one a settle time later.
+  void Settle() {
+    Look(kSettingsSettleTime);
+    Look();
+  }
+
   // The file's last-write time, and setting it back to one taken before.
   timespec WriteTime() const {
     struct stat status {};
@@ -63,6 +78,7 @@ class SettingsWatch : public ::testing::Test {
   }
 
   std::string path_;
+  std::uint64_t clock_ = 1000000;
 };
 
 // A reload logs one line, then exactly the lines a start with that file writes;
@@ -76,7 +92,7 @@ TEST_F(SettingsWatch, AReloadLogsWhatAStartLogsAndKeepsTheSwitches) {
       "[EnemyNameText]\nLv.${level} ${name}\n";
   Write(retuned);
   const LiveSettings* before = &CurrentLiveSettings();
-  LookAtSettingsFile();
+  Settle();
   const std::vector<std::string> reload = LoggedTexts();
 
   SettingsRecord start;
@@ -106,27 +122,33 @@ TEST_F(SettingsWatch, AReloadLogsWhatAStartLogsAndKeepsTheSwitches) {
 
   // The same bytes again: nothing read into the settings, nothing logged.
   ClearCapturedLog();
-  LookAtSettingsFile();
+  EXPECT_EQ(Look(), kNoLookDue);
   EXPECT_EQ(&CurrentLiveSettings(), &live);
   EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
 }
 
 // Copies that keep the time, coarse timestamps: a save of the same size with
-// the same last-write time is still read, by its bytes.
+// the same last-write time is still read, by its bytes, though not by a look
+// that takes only the stamp (the watcher's quiet looks).
 TEST_F(SettingsWatch, ASaveKeepingSizeAndTimeIsApplied) {
   const timespec time = WriteTime();
-  Write("[EnemyNameText]\n${level}\n");  // as long as "${name}"
+  Write("[EnemyNameText]\n${name}!");  // as long as the file before
   SetWriteTime(time);
-  LookAtSettingsFile();
+  struct stat status {};
+  ASSERT_EQ(stat(path_.c_str(), &status), 0);
+  ASSERT_EQ(status.st_size, 24);
+  EXPECT_EQ(LookAtSettingsFile(clock_, kSettingsSettleTime, true), kNoLookDue);
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
+  Settle();
   EXPECT_EQ(LoggedTexts().front(), kReadAgain);
-  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$1", ""}));
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$2", "!"}));
 }
 
 // A save without a usable template keeps the one in use, with one line after
 // the dump (which shows the kept one); the other sections follow the file.
 TEST_F(SettingsWatch, ALostTemplateIsKept) {
   Write("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n; being edited\n");
-  LookAtSettingsFile();
+  Settle();
   const std::vector<std::string> lines = LoggedTexts();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "   ${name}");
@@ -144,8 +166,8 @@ TEST_F(SettingsWatch, AFileAboveTheLimitIsNotRead) {
   huge.resize(kLiveSettingsReadLimit + 1, ';');
   Write(huge);
   const LiveSettings* before = &CurrentLiveSettings();
-  LookAtSettingsFile();
-  LookAtSettingsFile();
+  Settle();
+  Settle();
   const std::string tooLarge =
       "Orrivane.ini is larger than 16 MB (16777217 bytes): it is not read while the game runs; the current settings "
       "stay until the next start";
@@ -153,25 +175,119 @@ TEST_F(SettingsWatch, AFileAboveTheLimitIsNotRead) {
   EXPECT_EQ(&CurrentLiveSettings(), before);
   // Saved smaller again: read as usual.
   Write("[EnemyNameText]\nSmall ${name}\n");
-  LookAtSettingsFile();
+  Settle();
   EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"Small ", "$2", ""}));
 }
 
-// A vanished file keeps the settings, with one line; an empty one is a file
-// caught half-written and waits; the next file under the name is read.
-TEST_F(SettingsWatch, GoneAndEmptyFilesWait) {
+// A vanished file and an emptied one each keep the settings, with one line
+// once they have stayed so (said once); the next file under the name is read.
+TEST_F(SettingsWatch, GoneAndEmptyFilesKeepTheSettings) {
   const LiveSettings* before = &CurrentLiveSettings();
+  const std::string gone = "Orrivane.ini is gone: keeping the current settings";
+  const std::string empty = "Orrivane.ini is empty: keeping the current settings";
   std::remove(path_.c_str());
-  LookAtSettingsFile();
-  LookAtSettingsFile();
-  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Orrivane.ini is gone: keeping the current settings"});
+  EXPECT_EQ(Look(kSettingsSettleTime - 1), kSettingsSettleTime);
+  EXPECT_EQ(Look(), 1u);  // not yet: an editor deleting and renaming is back in a moment
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
+  Look();
+  Settle();
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{gone});
   Write("");
-  LookAtSettingsFile();
+  Settle();
+  Settle();
+  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{gone, empty}));
   EXPECT_EQ(&CurrentLiveSettings(), before);
-  EXPECT_EQ(LoggedTexts().size(), 1u);
-  Write("[EnemyNameText]\n${name}\n");  // the same file as before it went: read again all the same
-  LookAtSettingsFile();
-  EXPECT_EQ(LoggedTexts()[1], kReadAgain);
+  Write("[EnemyNameText]\n${name}\n");  // the file as before it went: one line says nothing changed
+  Settle();
+  EXPECT_EQ(LoggedTexts(),
+            (std::vector<std::string>{gone, empty, "Orrivane.ini changed: read again, no setting changed"}));
+  EXPECT_EQ(&CurrentLiveSettings(), before);
+  Write("");
+  Settle();
+  EXPECT_EQ(LoggedTexts().back(), empty);  // emptied again: said again
+}
+
+// A save is applied only once two looks a settle time apart found the same
+// bytes: a file caught half-written (truncated, its first piece written) is
+// never applied, and a save that goes on restarts the wait.
+TEST_F(SettingsWatch, OnlyASaveThatRestsIsApplied) {
+  const LiveSettings* before = &CurrentLiveSettings();
+  const std::string whole = "[EnemyHealthNumbers]\nColor=0xFF0000\n[EnemyNameText]\nLv.${level} ${name}\n";
+  Write(whole.substr(0, 34));  // "...Color=0xFF000": the first piece
+  EXPECT_EQ(Look(200), kSettingsSettleTime);
+  Write(whole);
+  EXPECT_EQ(Look(kSettingsSettleTime - 1), kSettingsSettleTime);  // other bytes: the wait starts again
+  EXPECT_EQ(Look(), 1u);
+  EXPECT_EQ(&CurrentLiveSettings(), before);
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
+  EXPECT_EQ(Look(), kNoLookDue);
+  EXPECT_EQ(CurrentLiveSettings().EnemyHealthNumbers.Color, 0xFF0000);
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"Lv.", "$1", " ", "$2", ""}));
+  EXPECT_EQ(CurrentLiveSettings().Replaced, before);
+  EXPECT_EQ(LoggedTexts().front(), kReadAgain);
+}
+
+// A save whose settings are those in use (a comment, blanks, keys in another
+// order, a value written otherwise) publishes nothing and logs one line; a
+// save that changes only a switch is logged in full, with the note, and
+// publishes nothing either.
+TEST_F(SettingsWatch, ASaveThatChangesNothingLogsOneLine) {
+  const LiveSettings* before = &CurrentLiveSettings();
+  const std::string unchanged = "Orrivane.ini changed: read again, no setting changed";
+  for (const char* same : {"; a comment\n[EnemyNameText]\n${name}\n",
+                           "[CombatTarget]\n  Scale = 100 \nOffsetX=110\n[EnemyNameText]\n${name}\n",
+                           "[EnemyHealthNumbers]\nColor=16777215\n[EnemyNameText]\n${name}\n"}) {
+    ClearCapturedLog();
+    Write(same);
+    Settle();
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{unchanged}) << same;
+    EXPECT_EQ(&CurrentLiveSettings(), before) << same;
+  }
+  ClearCapturedLog();
+  Write("[Main]\nDisplayCombatTarget=true\n[EnemyNameText]\n${name}\n");
+  Settle();
+  EXPECT_EQ(LoggedTexts().front(), kReadAgain);
+  EXPECT_EQ(LoggedTexts().back(), "Main switches changed (DisplayCombatTarget): they take effect at the next start");
+  EXPECT_EQ(&CurrentLiveSettings(), before);
+  ClearCapturedLog();
+  Write("[Main]\nDisplayCombatTarget=true\n; saved again\n[EnemyNameText]\n${name}\n");
+  Settle();
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{unchanged});
+  // A lost template with nothing else changed: that line alone.
+  ClearCapturedLog();
+  Write("[Main]\nDisplayCombatTarget=true\n[EnemyNameText]\n");
+  Settle();
+  ASSERT_EQ(LoggedTexts().size(), 1u);
+  EXPECT_EQ(LoggedTexts()[0].rfind("no name template in Orrivane.ini:", 0), 0u);
+  EXPECT_EQ(&CurrentLiveSettings(), before);
+}
+
+// A template that would keep more than 64 KB is not applied while the game
+// runs: the template in use stays, one line says so, the rest is applied.
+TEST_F(SettingsWatch, ATemplateAbove64KBIsNotApplied) {
+  const std::string large =
+      "[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n" + std::string(kLiveTemplateLimit, 'x') + "${name}\n";
+  Write(large);
+  Settle();
+  const std::string note =
+      "the name template in Orrivane.ini is larger than 64 KB: it is not applied while the game runs; keeping the "
+      "name template in use until the next start";
+  EXPECT_EQ(LoggedTexts().front(), kReadAgain);
+  EXPECT_EQ(LoggedTexts().back(), note);
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$2", ""}));
+  EXPECT_EQ(CurrentLiveSettings().LevelDifferenceColor, (LevelColorTable{{0, "#FF0000"}}));
+  // Saved again with only a comment added: that line alone.
+  ClearCapturedLog();
+  Write("; again\n" + large);
+  Settle();
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{note});
+  // The bound is on what the template keeps: a string per token, and its text.
+  std::string many = "[EnemyNameText]\n";
+  for (std::size_t i = 0; i < kLiveTemplateLimit / sizeof(std::string); ++i) many += "${name}";
+  Write(many + "\n");
+  Settle();
+  EXPECT_EQ(LoggedTexts().back(), note);
+  EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$2", ""}));
 }
 
 // A reload's lines come out as one block: another thread logging all the while
@@ -183,12 +299,13 @@ TEST_F(SettingsWatch, AReloadsLinesStayTogether) {
     many += std::to_string(i);
     many += "=x\n";
   }
-  Write(many + "[EnemyNameText]\n${name}\n");
+  Write(many + "[EnemyNameText]\nFoe ${name}\n");  // and a real change
   std::atomic<bool> done{false};
+  Look(kSettingsSettleTime);
   std::thread other([&done] {
     while (!done.load()) LogMessage("other thread");
   });
-  LookAtSettingsFile();
+  Look();
   done = true;
   other.join();
   const std::vector<std::string> lines = LoggedTexts();
@@ -197,7 +314,7 @@ TEST_F(SettingsWatch, AReloadsLinesStayTogether) {
   ASSERT_LT(first, lines.size());
   std::size_t block = 0;
   for (std::size_t i = first; i < lines.size() && lines[i] != "other thread"; ++i) ++block;
-  EXPECT_EQ(block, 1u + 2u * 2000u + 17u + 2u);  // the line, two per unreadable value, the dump, the template
+  EXPECT_EQ(block, 1u + 2u * 2000u + 17u + 3u);  // the line, two per unreadable value, the dump, the template
 }
 
 }  // namespace

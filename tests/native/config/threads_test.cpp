@@ -70,7 +70,7 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   Settings.Load();
   ASSERT_TRUE(PublishLiveSettings(Settings));
   const LiveSettings* const start = &CurrentLiveSettings();
-  ASSERT_TRUE(StartSettingsWatcher(0));  // look again at once
+  ASSERT_TRUE(StartSettingsWatcher(0, 0));  // look again at once; two reads that agree apply a save
 
   std::set<std::string> whole;
   for (int n = 0; n < kVersions; ++n)

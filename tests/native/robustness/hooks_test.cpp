@@ -114,7 +114,7 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   const std::uint64_t formats = stubgame::HealthFormatCount();
   std::uint64_t inHooks = 0;
   for (int i = 0; i < 1000; ++i) {
-    if (i % 10 == 0) LookAtSettingsFile();
+    if (i % 10 == 0) LookAtSettingsFile(static_cast<std::uint64_t>(i) * 100);  // a look every second
     if (i == 500)
       std::ofstream(path, std::ios::binary | std::ios::trunc)
           << "[EnemyNameText]\nFoe: ${name}\n[EnemyHealthText]\n${percent}%\n";
