@@ -131,6 +131,8 @@ void StopSettingsWatcher() noexcept {
     if (state == kParked || state == kAbandoned) {
       if (!TerminateThread(watcherThread, 0)) return;  // it stays parked, or never begins: the handles stay open
       WaitForSingleObject(watcherThread, INFINITE);
+      // Never begun, it never took the folder's notice.
+      if (state == kAbandoned && watcherNotice != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watcherNotice);
       break;
     }
     Sleep(1);
