@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     enemy.enemyReads = enemy.playerReads = enemy.nameReads = 0;
     shownAt[site] = sites[site].Compose(live, enemy, strip);
     shown[site] = sites[site].Text();
-    if (shown[site] != expected || shownAt[site] != sites[site].Text().c_str())
+    if (shown[site] != expected || shownAt[site] != sites[site].Text().data())
       Fail(site == 0 ? "site A" : "site B", shown[site], expected);
     if (enemy.enemyReads > 1 || enemy.playerReads > 1 || enemy.nameReads > 1) std::abort();
     const int other = 1 - site;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "config/settings_watch.h"
 #include "nametext/game_text.h"
@@ -28,7 +29,7 @@ class KeptName {
   template <class Enemy>
   const char* Compose(const LiveSettings& live, Enemy& enemy, bool strip) noexcept;
   // The whole text of the last call, bytes after a NUL the game stops at included.
-  const std::string& Text() const noexcept { return m_text; }
+  std::string_view Text() const noexcept { return {m_text.data(), m_textSize}; }
 
  private:
   // Which of the game's values the template reads.
@@ -51,8 +52,13 @@ class KeptName {
   // strips the text, and notes what it was made from.
   const char* Recompose(const LiveSettings& live, Uses uses, Values values, bool strip) noexcept;
 
+  // The text's m_textSize bytes and its NUL. m_text keeps the size it
+  // reached, so that composing a text no longer than an earlier one neither
+  // allocates nor calls anything to lengthen it (its bytes past the NUL mean
+  // nothing).
   std::string m_text;
-  // What m_text was made from; m_live is null while m_text is not a whole
+  std::size_t m_textSize = 0;
+  // What the text was made from; m_live is null while the text is not a whole
   // composition (at first, or after memory ran out).
   const LiveSettings* m_live = nullptr;
   bool m_stripped = false;
@@ -73,8 +79,7 @@ const char* KeptName::Compose(const LiveSettings& live, Enemy& enemy, bool strip
   const char* const name = uses.name ? enemy.Name() : "";
   if (sameRules && enemyLevel == m_enemyLevel && playerLevel == m_playerLevel &&
       SameText(name, m_name.data(), m_nameSize))
-    return m_text.c_str();
-
+    return m_text.data();
   return Recompose(live, uses, Values{enemyLevel, playerLevel, name, 0}, strip);
 }
 

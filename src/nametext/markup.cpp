@@ -55,7 +55,7 @@ void MoveDown(char* to, const char* from, std::size_t count) noexcept {
 
 }  // namespace
 
-void StripMarkup(std::string& text) noexcept {
+std::size_t StripMarkup(char* const data, const std::size_t size) noexcept {
   // Reading items from a '<' toggles "inside quotes" at each single quote, and
   // a '>' ends the tag only outside them. So the tag opened by a '<' ends at
   // the first '>' after it with as many single quotes before it, counted from
@@ -65,8 +65,6 @@ void StripMarkup(std::string& text) noexcept {
   // (once when every '<' opens a tag). The text is searched eight bytes at a
   // time, with no library call: names are a few dozen bytes, and a call per
   // tag would cost more than the search.
-  char* const data = text.data();
-  const std::size_t size = text.size();
   bool failed[2] = {false, false};
   unsigned parity = 0;  // of the single quotes before `read`; a removed tag holds an even number
   std::size_t write = 0;
@@ -101,5 +99,5 @@ void StripMarkup(std::string& text) noexcept {
     data[write++] = c;
     ++read;
   }
-  text.resize(write);
+  return write;
 }

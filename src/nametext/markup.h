@@ -9,8 +9,13 @@
 // later single quote closes keeps its '<' from being a tag. Tags are removed
 // leftmost first, and the search goes on after each removed tag.
 
+#include <cstddef>
 #include <string>
 
-// Removes every tag from `text` in place, in time linear in its length, with
-// no recursion, no allocation and no library call.
-void StripMarkup(std::string& text) noexcept;
+// Removes every tag from the `size` bytes at `text`, in place, in time linear
+// in their length, with no recursion, no allocation and no library call, and
+// returns how many bytes are left.
+std::size_t StripMarkup(char* text, std::size_t size) noexcept;
+
+// The same on a whole string, which keeps its storage.
+inline void StripMarkup(std::string& text) noexcept { text.resize(StripMarkup(text.data(), text.size())); }

@@ -4,15 +4,14 @@
 
 namespace nametext {
 
-void AppendLevel(std::string& out, std::uint16_t level) {
-  char digits[5];  // 65535 at most
-  char* first = digits + sizeof digits;
+char* LevelDigits(char (&digits)[5], std::uint16_t level) noexcept {
+  char* first = digits + sizeof digits;  // 65535 at most
   unsigned value = level;
   do {
     *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  out.append(first, digits + sizeof digits);
+  return first;
 }
 
 const std::string& ChooseColor(const LevelColorTable& table, const std::string& defaultColor,
