@@ -176,6 +176,36 @@ STANDIN_SCENARIO(name_huge_texts) {
   CHECK_EQ(std::string(CallSiteB(enemy)), tag + name + "</font> 12");
 }
 
+// Each site keeps its own text while the enemy, the levels and the name stay
+// the same: the text one site handed back survives calls at the other, and a
+// change of the name's bytes behind the same pointer, of either level or of
+// the enemy gives the new text at once.
+STANDIN_SCENARIO(name_sites_kept) {
+  StartUp();
+  GameObject& player = CreatePlayer(10);
+  GameObject& wolf = CreateActor("Wolf", 10);
+  GameObject& bear = CreateActor("Cave Bear of the Rift", 16);
+  const char* plain = CallSiteA(wolf);
+  const char* markup = CallSiteB(wolf);
+  CHECK_EQ(CallSiteA(wolf), plain);  // the same characters again
+  CHECK_EQ(CallSiteB(bear), std::string("<font color=\"#ff0000\">Cave Bear of the Rift</font> <i>Lv.16</i>"));
+  CHECK_EQ(std::string(plain), std::string("Wolf Lv.10"));
+  markup = CallSiteB(wolf);
+  CHECK_EQ(CallSiteA(bear), std::string("Cave Bear of the Rift Lv.16"));
+  CHECK_EQ(std::string(markup), std::string("<font color=\"#ffffff\">Wolf</font> <i>Lv.10</i>"));
+
+  const char* before = wolf.name.c_str();
+  wolf.name[0] = 'G';  // "Golf", the game's text changed in place
+  REQUIRE(wolf.name.c_str() == before);
+  CHECK_EQ(std::string(CallSiteA(wolf)), std::string("Golf Lv.10"));
+  CHECK_EQ(std::string(CallSiteB(wolf)), std::string("<font color=\"#ffffff\">Golf</font> <i>Lv.10</i>"));
+  player.level = 14;
+  CHECK_EQ(std::string(CallSiteB(wolf)), std::string("<font color=\"#00ff00\">Golf</font> <i>Lv.10</i>"));
+  wolf.level = 8;
+  CHECK_EQ(std::string(CallSiteA(wolf)), std::string("Golf Lv.8"));
+  CHECK_EQ(std::string(CallSiteB(wolf)), std::string("<font color=\"#999999\">Golf</font> <i>Lv.8</i>"));
+}
+
 // ---------------------------------------------------------------- demo
 // The demo runs without a settings file of its own: the player's template and
 // colour bands are written before the game's data is ready (and so before the
