@@ -7,7 +7,7 @@ namespace nametext {
 namespace {
 
 // Copies `count` bytes from `from` to `to` (apart from them) with no library
-// call: eight at a time, the last eight, four, two or one ending at the end.
+// call: eight at a time, the last eight or four ending at the end, or bytes.
 #if defined(__clang__)
 __attribute__((no_builtin("memcpy")))  // the loop is not to become a call
 #endif
@@ -22,14 +22,10 @@ CopyBytes(char* to, const char* from, std::size_t count) noexcept {
     std::memcpy(&last, from + count - 4, 4);
     std::memcpy(to, &first, 4);
     std::memcpy(to + count - 4, &last, 4);
-  } else if (count >= 2) {
-    std::uint16_t first, last;
-    std::memcpy(&first, from, 2);
-    std::memcpy(&last, from + count - 2, 2);
-    std::memcpy(to, &first, 2);
-    std::memcpy(to + count - 2, &last, 2);
-  } else if (count == 1) {
-    *to = *from;
+  } else {
+    // One byte at a time: a level's digits were just stored so, and a wider
+    // load of them would wait for the stores.
+    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
   }
 }
 

@@ -68,6 +68,40 @@ TEST(StripMarkup, MatchesTheRegexOnEveryShortText) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Texts up to 64 bytes are stripped from bit masks, longer ones by a scan.
+// Plain bytes after a text change nothing before them, so each short text
+// strips as itself padded past the limit, on every length up to it and with
+// a tag or a lone '<' at the last bit.
+TEST(StripMarkup, ShortTextsStripAsLongOnes) {
+  const char alphabet[] = {'<', '>', '\'', 'a'};
+  const std::string padding(70, 'x');
+  std::mt19937 random(20270104);
+  std::uniform_int_distribution<int> letter(0, 3);
+  int mismatches = 0;
+  auto check = [&](const std::string& text) {
+    const std::string plain = Strip(text);
+    if (Strip(text + padding) != plain + padding && ++mismatches <= 10) ADD_FAILURE() << "[" << text << "]";
+  };
+  for (int length = 0; length <= 64; ++length) {
+    for (int n = 0; n < 2000; ++n) {
+      std::string text(static_cast<std::size_t>(length), ' ');
+      for (char& c : text) c = alphabet[letter(random)];
+      check(text);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  const auto text = [](const char* before, std::size_t count, char repeated, const char* after) {
+    std::string made(before);
+    made.append(count, repeated);
+    return made.append(after);
+  };
+  EXPECT_EQ(Strip(text("", 61, 'a', "<b>")), text("", 61, 'a', ""));  // the tag ends at byte 63
+  EXPECT_EQ(Strip(text("", 63, 'a', "<")), text("", 63, 'a', "<"));
+  EXPECT_EQ(Strip(text("<", 62, '\'', ">")), "");
+  EXPECT_EQ(Strip(text("<'", 61, 'a', ">")), text("<'", 61, 'a', ">"));  // no quote closes the first
+  EXPECT_EQ(Strip(text("'<", 61, 'a', ">")), "'");
+}
+
 TEST(StripMarkup, LongInputs) {
   // One 100,000-character tag, its '>'s quoted.
   const std::string tag = "<font face='" + std::string(100000, '>') + "' size=" + std::string(1000, '<') + ">";
