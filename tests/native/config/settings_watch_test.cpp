@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -35,8 +36,9 @@ class SettingsWatch : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLogEcho(false);
+    // The process's own name too: the sanitized builds run the same tests.
     path_ = ::testing::TempDir() + "orrivane_watch_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-            ".ini";
+            "." + std::to_string(::getpid()) + ".ini";
     Write("[EnemyNameText]\n${name}\n");
     Settings = SettingsRecord{};
     Settings.IniPath = path_;
