@@ -154,3 +154,36 @@ STANDIN_SCENARIO(health_text_live_save) {
     CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
   }
 }
+
+// ---------------------------------------------------------------- demo
+// While playing, the player takes the shipped file's first example: the
+// figures with the percentage. The widget gets the template before its next
+// figures, with no new Setup.
+STANDIN_DEMO_STEP(520, "The player wants the health as a percentage, while playing") {
+  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
+  std::string text;
+  {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    REQUIRE(file != nullptr);
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    std::fclose(file);
+  }
+  const std::string example = std::string("\n;") + kPercentTemplate;
+  const std::size_t at = text.find(example);
+  REQUIRE(at != std::string::npos);
+  text.erase(at + 1, 1);
+  SaveSettings(text);
+  Say("demo", "Orrivane.ini: [EnemyHealthText] %s (the semicolon removed, the game still running)", kPercentTemplate);
+  GameObject& draugr = CreateActor("Draugr", 24, 87.0f, 120.0f);
+  const Lines paths = UpdateUntilFormatSent(draugr);
+  CHECK(std::find(paths.begin(), paths.end(), golden::kSetupPath) == paths.end());
+  REQUIRE(Invokes().size() == 2u);
+  CheckFormatCall(Invokes()[0], kPercentTemplate);
+  CHECK_EQ(Invokes()[1].path, std::string(golden::kUpdateTextPath));
+  const std::vector<double> figures = InvokeNumbers(Invokes()[1]);
+  REQUIRE(figures.size() >= 2u);
+  Say("demo",
+      "The next update sends SetHealthFormat(\"%s\"), then UpdateText(%g, %g): the widget draws 87 / 120 (73%%)",
+      kPercentTemplate, figures[0], figures[1]);
+}
