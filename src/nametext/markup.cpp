@@ -68,26 +68,17 @@ NoLibraryCopies void MoveDown(char* to, const char* from, std::size_t count) noe
 // bit masks of their brackets and quotes, with no search per tag.
 constexpr std::size_t kMaskedTextLimit = 64;
 
-// An unaligned load or store of a few bytes, which no attribute above turns
-// into a call.
-template <class T>
-struct Unaligned;
-#define ORRIVANE_UNALIGNED(T)                              \
-  template <>                                              \
-  struct Unaligned<T> {                                    \
-    typedef T __attribute__((may_alias, aligned(1))) Type; \
-  };
-ORRIVANE_UNALIGNED(std::uint16_t)
-ORRIVANE_UNALIGNED(std::uint32_t)
-ORRIVANE_UNALIGNED(std::uint64_t)
-#undef ORRIVANE_UNALIGNED
+// An unaligned load or store of a few bytes: a copy of a fixed size is
+// inlined, even where NoLibraryCopies holds.
 template <class T>
 T LoadBytes(const char* at) noexcept {
-  return *reinterpret_cast<const typename Unaligned<T>::Type*>(at);
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
 }
 template <class T>
 void StoreBytes(char* at, T value) noexcept {
-  *reinterpret_cast<typename Unaligned<T>::Type*>(at) = value;
+  std::memcpy(at, &value, sizeof value);
 }
 
 // Moves `count` bytes from `from` down to `to` (to <= from) in whole
