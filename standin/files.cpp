@@ -1,4 +1,5 @@
-// The game folder and the plug-in's log file as scenarios see them.
+// The game folder, the settings file and the plug-in's log file as scenarios
+// see them.
 #include <shlobj.h>
 #include <windows.h>
 
@@ -15,6 +16,18 @@ std::string GameFolder() {
   return s.substr(0, s.find_last_of("\\/"));
 }
 
+std::string SettingsPath() { return GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini"; }
+
+std::string FileBytes(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
 std::string LogPath() {
   char docs[MAX_PATH];
   if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, docs) < 0) return "";
@@ -23,12 +36,7 @@ std::string LogPath() {
 
 std::vector<std::string> LogLines() {
   std::vector<std::string> lines;
-  FILE* f = std::fopen(LogPath().c_str(), "rb");
-  if (f == nullptr) return lines;
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
+  const std::string text = FileBytes(LogPath());
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);

@@ -275,6 +275,10 @@ void ReserveAllBelowImage();
 std::vector<std::string> LogLines();
 std::string LogPath();
 std::string GameFolder();
+// The plug-in's settings file in the game's folder, and a file's whole bytes
+// (empty when it cannot be read).
+std::string SettingsPath();
+std::string FileBytes(const std::string& path);
 
 }  // namespace standin
 

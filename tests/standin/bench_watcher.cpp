@@ -24,8 +24,6 @@ std::string Environment(const char* name, const char* otherwise) {
   return length > 0 && length < sizeof value ? std::string(value, length) : std::string(otherwise);
 }
 
-std::string SettingsPath() { return GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini"; }
-
 void Write(const std::string& text, const char* mode) {
   FILE* file = std::fopen(SettingsPath().c_str(), mode);
   REQUIRE(file != nullptr);

@@ -52,7 +52,7 @@ void CheckFormatCall(const Invoke& call, const std::string& text) {
 // Saves the file as editors that write a new file and rename it do, so the
 // watcher never reads it half-written.
 void SaveSettings(const std::string& text) {
-  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
+  const std::string path = SettingsPath();
   const std::string fresh = path + ".new";
   std::FILE* file = std::fopen(fresh.c_str(), "wb");
   REQUIRE(file != nullptr);
@@ -160,15 +160,7 @@ STANDIN_SCENARIO(health_text_live_save) {
 // figures with the percentage. The widget gets the template before its next
 // figures, with no new Setup.
 STANDIN_DEMO_STEP(520, "The player wants the health as a percentage, while playing") {
-  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
-  std::string text;
-  {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    REQUIRE(file != nullptr);
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-    std::fclose(file);
-  }
+  std::string text = FileBytes(SettingsPath());
   const std::string example = std::string("\n;") + kPercentTemplate;
   const std::size_t at = text.find(example);
   REQUIRE(at != std::string::npos);

@@ -56,8 +56,7 @@ void PatchImport(const char* name, const void* replacement) {
 }
 
 void WriteSettings(const std::string& text) {
-  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = std::fopen(SettingsPath().c_str(), "wb");
   REQUIRE(file != nullptr);
   REQUIRE(std::fwrite(text.data(), 1, text.size(), file) == text.size());
   std::fclose(file);

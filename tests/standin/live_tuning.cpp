@@ -230,8 +230,6 @@ void PostNotice(bool awaitTaken) {
   if (!done) Abort(__FILE__, __LINE__, "the settings watcher took no change notice within 20 s");
 }
 
-std::string SettingsPath() { return GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini"; }
-
 // Writes the file as an editor does, each save with a last-write time one
 // second after the one before; `append` writes a further piece of the same save.
 void WriteSettings(const std::string& text, bool append) {

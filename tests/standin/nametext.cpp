@@ -163,8 +163,7 @@ STANDIN_SCENARIO(name_no_room_below_image) {
 // through the real hooks on the game's thread: no recursion, nothing thrown.
 STANDIN_SCENARIO(name_huge_texts) {
   const std::string tag = "<font face='" + std::string(100000, '>') + "'>";
-  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(SettingsPath().c_str(), "wb");
   REQUIRE(file != nullptr);
   std::fputs("[Main]\r\ndisplayenemyhealthnumbers=false\r\n[EnemyNameText]\r\n", file);
   std::fputs((tag + "${name}</font> ${level}\r\n").c_str(), file);

@@ -335,15 +335,8 @@ STANDIN_SCENARIO(widget_no_registry) {
 // ---------------------------------------------------------------- demo
 // Before the data is ready: the player also wants to see whom the enemy fights.
 STANDIN_DEMO_STEP(260, "The player switches the combat target on") {
-  const std::string path = GameFolder() + "\\data\\SKSE\\Plugins\\Orrivane.ini";
-  std::string text;
-  {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    REQUIRE(file != nullptr);
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-    std::fclose(file);
-  }
+  const std::string path = SettingsPath();
+  std::string text = FileBytes(path);
   const std::string off = "DisplayCombatTarget=false", on = "DisplayCombatTarget=true";
   const std::size_t at = text.find(off);
   REQUIRE(at != std::string::npos);
