@@ -72,16 +72,20 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   const LiveSettings* const start = &CurrentLiveSettings();
   ASSERT_TRUE(StartSettingsWatcher(0, 0));  // look again at once; two reads that agree apply a save
 
-  std::set<std::string> whole;
-  for (int n = 0; n < kVersions; ++n)
+  std::set<std::string> whole, wholePlain;  // site B's texts, and site A's with the tags stripped
+  for (int n = 0; n < kVersions; ++n) {
     whole.insert("<font color='#00FF00'>V" + std::to_string(n) + " Draugr Restless Lord</font>");
+    std::string plain = "V";
+    plain += std::to_string(n);
+    wholePlain.insert(plain + " Draugr Restless Lord");
+  }
 
   std::atomic<bool> stop{false};
   std::atomic<int> tornNames{0};
   std::thread names([&] {
     GameActor* enemy = stubgame::Enemy().AsActor();
     while (!stop.load(std::memory_order_relaxed)) {
-      NameHookPlain::thunk(enemy);
+      if (wholePlain.count(NameHookPlain::thunk(enemy)) == 0) tornNames.fetch_add(1);
       if (whole.count(NameHookMarkup::thunk(enemy)) == 0) tornNames.fetch_add(1);
     }
   });
