@@ -92,7 +92,9 @@ make_end:
 setup_end:
 
 ; UpdateText: "87 / 120" with the current figure rounded up, so a living
-; enemy never shows 0; -1 hides the figures. With a template from
+; enemy never shows 0; -1 hides the figures. The figures never read NaN or
+; Infinity: a maximum that is no finite number above 0 counts as 0, and an
+; infinite health as the maximum. With a template from
 ; SetHealthFormat the figures' text is the template with its placeholders
 ; replaced. An empty or missing name hides the target's field. Before Setup
 ; there are no fields and nothing happens.
@@ -109,6 +111,33 @@ setup_end:
         push r1, -1
         equals2
         if hide_figures
+        push 0, r2                      ; a maximum that is no finite number above 0
+        less2                           ; (NaN, infinite, negative, 0) counts as 0
+        not
+        if no_maximum
+        push r2, r2                     ; x - x is 0 for every finite x, NaN otherwise
+        subtract
+        push 0
+        equals2
+        if maximum_done
+no_maximum:
+        push 0
+        storeregister 2
+        pop
+maximum_done:
+        push 0, r1                      ; an infinite health counts as the maximum
+        less2
+        not
+        if health_done
+        push r1, r1
+        subtract
+        push 0
+        equals2
+        if health_done
+        push r2
+        storeregister 1
+        pop
+health_done:
         push "clip"                     ; r5 = clip.healthFormat, "" or a template
         getvariable
         push "healthFormat"

@@ -223,10 +223,24 @@ try {
       const checks = [];
       for (const [health, total, want] of [[0.3, 120, "1|120|1"], [0.3, 119.6, "1|120|1"], [61.5, 120, "62|120|52"],
         [120, 120, "120|120|100"], [87, 120, "87|120|73"], [7, 100, "7|100|7"], [50, 0, "50|0|0"],
-        [50, -10, "50|-10|0"], [1e308, 1, "|1|0"]]) {
+        [50, -10, "50|0|0"], [1e308, 1, "|1|0"]]) {
         await widget("UpdateText", health, total, "Wolf");
         const text = await get([...CLIP, "HealthText", "text"]);
         checks.push([want.startsWith("|") ? text.endsWith(want) : text === want, `${health} of ${total}: ${text}`]);
+      }
+      return checks;
+    }],
+    ["a maximum that is no number above 0 counts as 0, an infinite health as the maximum", async () => {
+      const checks = [];
+      for (const [health, total, plain, templated] of [[50, NaN, "50 / 0", "50|0|0"], [50, Infinity, "50 / 0", "50|0|0"],
+        [50, -Infinity, "50 / 0", "50|0|0"], [50, -10, "50 / 0", "50|0|0"], [50, 0, "50 / 0", "50|0|0"],
+        [Infinity, 120, "120 / 120", "120|120|100"], [Infinity, NaN, "0 / 0", "0|0|0"]]) {
+        for (const [format, want] of [["", plain], ["${health}|${max}|${percent}", templated]]) {
+          await widget("SetHealthFormat", format);
+          await widget("UpdateText", health, total, "Wolf");
+          const text = await get([...CLIP, "HealthText", "text"]);
+          checks.push([text === want, `${health} of ${total}${format && " through the template"}: ${text}`]);
+        }
       }
       return checks;
     }],
