@@ -35,24 +35,75 @@ bool NextTextLine(std::string_view text, std::size_t& at, std::string_view& line
   return true;
 }
 
+// Whether a template line seems to go on with the comment right before it: it
+// begins with a small letter, as the rest of a sentence does, or holds no
+// markup and no placeholder at all.
+bool ContinuesComment(std::string_view comment, std::string_view templateLine) noexcept {
+  const std::size_t last = comment.find_last_not_of(" \t");
+  if (last == std::string_view::npos || comment[last] == '.' || comment[last] == ':') return false;
+  const char first = templateLine.empty() ? '\0' : templateLine.front();
+  const bool markup =
+      templateLine.find('<') != std::string_view::npos || templateLine.find('$') != std::string_view::npos;
+  return (first >= 'a' && first <= 'z') || !markup;
+}
+
+// Whether a line seems to be the rest of the template line right before it:
+// it holds a placeholder or closes a tag.
+bool ContinuesTemplate(std::string_view line) noexcept {
+  return line.find("${") != std::string_view::npos || line.find("</") != std::string_view::npos;
+}
+
+// The lines after the template, from `at` up to the next section header.
+void NoteLinesNotRead(std::string_view text, std::size_t at, TemplateReport& report) {
+  std::string_view line;
+  for (std::size_t start = at; NextTextLine(text, at, line); start = at) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '[') break;
+    report.lines.push_back({start, line, TemplateLineFate::kNotRead, false});
+  }
+}
+
 // The first line after the line `header` (the whole line, byte for byte) that
 // is neither blank nor a ';' comment, without its leading blanks and tabs.
 // Section headers are not looked for: a following one is taken as the line.
-bool FindTemplateLine(std::string_view text, std::string_view header, std::string_view& found) noexcept {
+// With a report, the walk also notes each line it passes, and then the lines
+// after the template up to the next section header.
+bool FindTemplateLine(std::string_view text, std::string_view header, std::string_view& found,
+                      TemplateReport* report = nullptr) {
   // A file saved as "UTF-8 with BOM" begins with the mark; the profile reader
   // skips it, so a header on the first line must count here too.
   std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   std::string_view line;
   bool seen = false;
-  while (!seen && NextTextLine(text, at, line)) seen = line == header;
-  if (!seen) return false;
-  while (NextTextLine(text, at, line)) {
+  while (!seen) {
+    const std::size_t start = at;
+    if (!NextTextLine(text, at, line)) return false;
+    seen = line == header;
+    if (seen && report != nullptr) {
+      report->headerFound = true;
+      report->headerStart = start;
+    }
+  }
+  const auto note = [&](std::size_t start, TemplateLineFate fate) {
+    if (report != nullptr) report->lines.push_back({start, line, fate, false});
+  };
+  for (std::size_t start = at; NextTextLine(text, at, line); start = at) {
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == ';') continue;
+    if (first == std::string_view::npos || line[first] == ';') {
+      note(start, first == std::string_view::npos ? TemplateLineFate::kBlank : TemplateLineFate::kComment);
+      continue;
+    }
     found = line.substr(first);
+    note(start, TemplateLineFate::kTemplate);
+    if (report != nullptr) NoteLinesNotRead(text, at, *report);
     return true;
   }
   return false;
+}
+
+std::string_view TrimLeft(std::string_view line) noexcept {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
 }
 
 // Walks a template line: `literal` for each run of text up to the next '$'
@@ -98,6 +149,22 @@ void ReadNameTemplateOf(std::string_view text, NameTemplate& tokens) {
   if (!tokens.empty()) return;  // a template once read is never added to
   std::string_view line;
   if (FindTemplateLine(text, "[EnemyNameText]", line)) TokenizeTemplateLine(line, tokens);
+}
+
+TemplateReport ReportTemplateLines(std::string_view fileBytes, std::string_view header) {
+  TemplateReport report;
+  std::string_view found;
+  FindTemplateLine(fileBytes, header, found, &report);
+  auto& lines = report.lines;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    TemplateLineReport& line = lines[i];
+    const TemplateLineReport& before = lines[i - 1];
+    if (line.fate == TemplateLineFate::kTemplate && before.fate == TemplateLineFate::kComment)
+      line.looksWrapped = ContinuesComment(before.text, TrimLeft(line.text));
+    else if (line.fate == TemplateLineFate::kNotRead && before.fate == TemplateLineFate::kTemplate)
+      line.looksWrapped = ContinuesTemplate(line.text);
+  }
+  return report;
 }
 
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {

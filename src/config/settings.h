@@ -195,16 +195,49 @@ std::vector<std::string> SplitAtEquals(const std::string& entry);
 // Converts like std::stoi(text, nullptr, 0) on the game's platform, without
 // exceptions: leading white space, a sign, "0x"/"0X" hexadecimal, a leading '0'
 // octal, else decimal; digits up to the first non-digit of that base.
+// `end`, if given, gets the offset of the first byte not read (0 when no digit
+// was read).
 enum class IntegerParse { Ok, InvalidArgument, OutOfRange };
-IntegerParse ParseInteger(std::string_view text, std::int32_t& value) noexcept;
+IntegerParse ParseInteger(std::string_view text, std::int32_t& value, std::size_t* end = nullptr) noexcept;
 
 // A level-difference key: leading white space, a sign, decimal digits up to the
 // first non-digit; no digits gives 0, beyond 32 bits saturates. Never fails.
 std::int32_t ParseLevelDifference(std::string_view key) noexcept;
 
-void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record);
-void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style);
-void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record);
+// What the rules did with one entry, for a tool that tells a player why a line
+// of the file counts or not. The plug-in asks for none: the rules act the same
+// with a report or without.
+enum class EntryFate {
+  kUsed,                // the setting takes the value as written
+  kReadInPart,          // a number read up to `column` of the value, the rest ignored
+  kNotANumber,          // a number with no digit: the field becomes 0 (the log says so)
+  kOutOfRange,          // a number beyond 32 bits: the field becomes 0 (the log says so)
+  kNotTrue,             // a switch's value that is not the word true
+  kEmpty,               // dropped: an empty entry
+  kNoEquals,            // dropped: no '='
+  kNothingAfterEquals,  // dropped: nothing after its one '='
+  kEqualsTwice,         // dropped: '=' more than once
+  kEmptyKey,            // dropped: nothing before the '='
+  kUnknownKey,          // dropped: no setting of the section has this key
+};
+
+// Whether the entry reaches no setting at all.
+inline bool IsDropped(EntryFate fate) noexcept { return fate >= EntryFate::kEmpty; }
+
+inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+struct EntryReport {
+  EntryFate fate = EntryFate::kUsed;
+  std::size_t column = 0;               // kReadInPart: the value's first byte not read
+  std::size_t overriddenBy = kNoEntry;  // the entry of the same setting that decides it instead
+};
+// One report per entry of the sorted list, in its order.
+using EntryReports = std::vector<EntryReport>;
+
+// The section rules; each fills `reports`, when given, for every entry.
+void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record, EntryReports* reports = nullptr);
+void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style, EntryReports* reports = nullptr);
+void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record, EntryReports* reports = nullptr);
 
 // Reads the four key/value sections, each sorted, and the two templates of the
 // file at `path`; logs nothing. The start's read: the sections come through
@@ -229,6 +262,34 @@ bool ReadTemplateFileBytes(const std::string& path, std::string& bytes);
 void ReadNameTemplateOf(std::string_view fileBytes, NameTemplate& tokens);
 // Appends the tokens of one template line.
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens);
+
+// What the template reader did with each line after a template header, for a
+// tool that tells a player why a line counts or not.
+enum class TemplateLineFate {
+  kBlank,     // blanks and tabs only: skipped
+  kComment,   // its first non-blank byte is ';': skipped
+  kTemplate,  // the template line
+  kNotRead,   // after the template line: the reader has stopped
+};
+struct TemplateLineReport {
+  std::size_t start;      // the line's first byte in the file
+  std::string_view text;  // the line without its line end, into the file's bytes
+  TemplateLineFate fate;
+  // The template line: it seems to go on with the comment line right before
+  // it (a comment an editor wrapped). A line not read: it seems to be the rest
+  // of the template line right before it (a template wrapped onto two lines).
+  bool looksWrapped = false;
+};
+struct TemplateReport {
+  bool headerFound = false;
+  std::size_t headerStart = 0;
+  // The lines after the header, up to the end, or, once the template line is
+  // found, up to the next line that begins with '['.
+  std::vector<TemplateLineReport> lines;
+};
+// The report on the first line that is exactly `header` ("[EnemyNameText]" or
+// "[EnemyHealthText]") in the file's bytes, by the readers' own walk.
+TemplateReport ReportTemplateLines(std::string_view fileBytes, std::string_view header);
 
 // --- The health figures' template -------------------------------------------
 

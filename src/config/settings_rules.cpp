@@ -18,13 +18,29 @@ std::string LowerAsciiCopy(const std::string& text) {
 }
 
 // The common first steps of every section: a non-empty entry of exactly two
-// pieces with a non-empty key. Fills the pieces and the lower-cased key.
-bool KeyAndValue(const std::string& entry, std::vector<std::string>& pieces, std::string& lowerKey) {
-  if (entry.empty()) return false;
+// pieces with a non-empty key. Fills the pieces and the lower-cased key, and
+// says why an entry fails them.
+EntryFate KeyAndValue(const std::string& entry, std::vector<std::string>& pieces, std::string& lowerKey) {
+  if (entry.empty()) return EntryFate::kEmpty;
   pieces = SplitAtEquals(entry);
-  if (pieces.size() != 2) return false;
+  if (pieces.size() != 2) {
+    if (pieces.size() > 2) return EntryFate::kEqualsTwice;
+    return entry.find('=') == std::string::npos ? EntryFate::kNoEquals : EntryFate::kNothingAfterEquals;
+  }
   lowerKey = LowerAsciiCopy(pieces[0]);
-  return !lowerKey.empty();
+  return lowerKey.empty() ? EntryFate::kEmptyKey : EntryFate::kUsed;
+}
+
+// Fills the report of entry `index`, if there are reports.
+void Report(EntryReports* reports, std::size_t index, EntryFate fate, std::size_t column = 0) {
+  if (reports != nullptr) (*reports)[index] = EntryReport{fate, column, kNoEntry};
+}
+
+// Marks every entry of a setting but `decider` as overridden by it.
+void ReportOverridden(EntryReports* reports, const std::vector<std::size_t>& given, std::size_t decider) {
+  if (reports == nullptr) return;
+  for (std::size_t index : given)
+    if (index != decider) (*reports)[index].overriddenBy = decider;
 }
 
 unsigned DigitValue(char c) noexcept {
@@ -59,7 +75,8 @@ std::vector<std::string> SplitAtEquals(const std::string& entry) {
   return pieces;
 }
 
-IntegerParse ParseInteger(std::string_view text, std::int32_t& value) noexcept {
+IntegerParse ParseInteger(std::string_view text, std::int32_t& value, std::size_t* end) noexcept {
+  if (end != nullptr) *end = 0;
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && IsSpace(text[i])) ++i;
@@ -81,6 +98,7 @@ IntegerParse ParseInteger(std::string_view text, std::int32_t& value) noexcept {
     magnitude = std::min(kCap, magnitude * base + DigitValue(text[i]));
   }
   if (!anyDigit) return IntegerParse::InvalidArgument;
+  if (end != nullptr) *end = i;
   const std::uint64_t limit = negative ? std::uint64_t{0x80000000} : std::uint64_t{0x7FFFFFFF};
   if (magnitude > limit) return IntegerParse::OutOfRange;
   value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
@@ -104,12 +122,21 @@ std::int32_t ParseLevelDifference(std::string_view key) noexcept {
 // Fixed text, here and in the two sections below: the keys are what players
 // write in Orrivane.ini (matched lower-cased), and the log lines are what
 // they and the tests read. Do not reword any of them.
-void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record) {
+void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record, EntryReports* reports) {
+  if (reports != nullptr) reports->assign(sorted.size(), EntryReport{});
   std::vector<std::string> pieces;
   std::string key;
-  for (const std::string& entry : sorted) {
-    if (!KeyAndValue(entry, pieces, key)) continue;
+  // Per switch: its entries, and the first that acts on it.
+  const char* const names[] = {"orrivane", "displayenemyhealthnumbers", "displaycombattarget"};
+  std::vector<std::size_t> given[3];
+  std::size_t acting[3] = {kNoEntry, kNoEntry, kNoEntry};
+  for (std::size_t index = 0; index < sorted.size(); ++index) {
+    if (const EntryFate dropped = KeyAndValue(sorted[index], pieces, key); dropped != EntryFate::kUsed) {
+      Report(reports, index, dropped);
+      continue;
+    }
     const bool isTrue = LowerAsciiCopy(pieces[1]) == "true";
+    Report(reports, index, isTrue ? EntryFate::kUsed : EntryFate::kNotTrue);
     // The two switches that start on can only be cleared, the third only set.
     if (key == "orrivane") {
       if (!isTrue) record.Orrivane = false;
@@ -117,50 +144,86 @@ void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record) {
       if (!isTrue) record.DisplayEnemyHealthNumbers = false;
     } else if (key == "displaycombattarget") {
       if (isTrue) record.DisplayCombatTarget = true;
+    } else {
+      Report(reports, index, EntryFate::kUnknownKey);
+      continue;
     }
+    const std::size_t which = key == names[0] ? 0 : key == names[1] ? 1 : 2;
+    given[which].push_back(index);
+    if (acting[which] == kNoEntry && isTrue == (which == 2)) acting[which] = index;
   }
+  for (std::size_t which = 0; which < 3; ++which)
+    if (!given[which].empty())
+      ReportOverridden(reports, given[which], acting[which] != kNoEntry ? acting[which] : given[which].back());
 }
 
-void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style) {
+void ApplyWidgetSection(const IniEntries& sorted, WidgetStyle& style, EntryReports* reports) {
+  if (reports != nullptr) reports->assign(sorted.size(), EntryReport{});
   std::vector<std::string> pieces;
   std::string key;
-  for (const std::string& entry : sorted) {
-    if (!KeyAndValue(entry, pieces, key)) continue;
+  std::vector<std::size_t> given[4];  // the entries of OffsetX, OffsetY, Scale and Color
+  for (std::size_t index = 0; index < sorted.size(); ++index) {
+    if (const EntryFate dropped = KeyAndValue(sorted[index], pieces, key); dropped != EntryFate::kUsed) {
+      Report(reports, index, dropped);
+      continue;
+    }
     // Every entry is converted, known key or not; a failed value counts as 0.
     std::int32_t number = 0;
-    switch (ParseInteger(pieces[1], number)) {
-      case IntegerParse::Ok: break;
+    std::size_t end = 0;
+    EntryFate fate = EntryFate::kUsed;
+    switch (ParseInteger(pieces[1], number, &end)) {
+      case IntegerParse::Ok:
+        if (end < pieces[1].size()) fate = EntryFate::kReadInPart;
+        break;
       case IntegerParse::InvalidArgument:
         number = 0;
+        fate = EntryFate::kNotANumber;
         LogMessage("%s : invalid argument", pieces[0].c_str());
         LogMessage("   %s", "invalid stoi argument");
         break;
       case IntegerParse::OutOfRange:
         number = 0;
+        fate = EntryFate::kOutOfRange;
         LogMessage("%s : out of range", pieces[0].c_str());
         LogMessage("   %s", "stoi argument out of range");
         break;
     }
-    if (key == "offsetx")
-      style.OffsetX = number;
-    else if (key == "offsety")
-      style.OffsetY = number;
-    else if (key == "scale")
-      style.Scale = number;
-    else if (key == "color")
-      style.Color = number;
+    Report(reports, index, fate, fate == EntryFate::kReadInPart ? end : 0);
+    std::int32_t* const fields[] = {&style.OffsetX, &style.OffsetY, &style.Scale, &style.Color};
+    const char* const names[] = {"offsetx", "offsety", "scale", "color"};
+    std::size_t which = 0;
+    while (which < 4 && key != names[which]) ++which;
+    if (which == 4) {
+      Report(reports, index, EntryFate::kUnknownKey);
+      continue;
+    }
+    *fields[which] = number;
+    given[which].push_back(index);
   }
+  for (const std::vector<std::size_t>& entries : given)
+    if (!entries.empty()) ReportOverridden(reports, entries, entries.back());  // the last wins
 }
 
-void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record) {
+void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record, EntryReports* reports) {
+  if (reports != nullptr) reports->assign(sorted.size(), EntryReport{});
   std::vector<std::string> pieces;
   std::string key;
-  for (const std::string& entry : sorted) {
-    if (!KeyAndValue(entry, pieces, key)) continue;
+  std::vector<std::size_t> defaults;
+  std::map<std::int32_t, std::size_t> firstOfBand;
+  for (std::size_t index = 0; index < sorted.size(); ++index) {
+    if (const EntryFate dropped = KeyAndValue(sorted[index], pieces, key); dropped != EntryFate::kUsed) {
+      Report(reports, index, dropped);
+      continue;
+    }
     if (key == "default") {
       record.DefaultColor = pieces[1];  // the last in sorted order wins
+      defaults.push_back(index);
     } else {
-      record.LevelDifferenceColor.emplace(ParseLevelDifference(pieces[0]), pieces[1]);  // the first wins
+      const std::int32_t band = ParseLevelDifference(pieces[0]);
+      record.LevelDifferenceColor.emplace(band, pieces[1]);  // the first wins
+      const auto first = firstOfBand.emplace(band, index).first;
+      if (reports != nullptr && first->second != index) (*reports)[index].overriddenBy = first->second;
     }
   }
+  if (!defaults.empty()) ReportOverridden(reports, defaults, defaults.back());
 }

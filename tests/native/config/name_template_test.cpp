@@ -39,6 +39,49 @@ TEST(ConfigTemplate, TokenizeTemplateLine) {
   }
 }
 
+// The report walks the lines as the reader does: the skipped ones, the
+// template, then the lines it never reads up to the next section.
+TEST(ConfigTemplate, ReportsTheFateOfEveryLineAfterTheHeader) {
+  using F = TemplateLineFate;
+  const struct {
+    const char* file;
+    bool header;
+    std::vector<std::pair<F, bool>> lines;  // fate, looks wrapped
+  } cases[] = {
+      {"[Main]\n[EnemyNameText]\r\n\t\n; c\n<b>${level}\n${name}</b>\n\nx\n[Next]\ny\n",
+       true,
+       {{F::kBlank, false},
+        {F::kComment, false},
+        {F::kTemplate, false},
+        {F::kNotRead, true},
+        {F::kNotRead, false},
+        {F::kNotRead, false}}},
+      {"[EnemyNameText]\n; Write the template below, with\nplaceholders such as ${level}\n${name}\n",
+       true,
+       {{F::kComment, false}, {F::kTemplate, true}, {F::kNotRead, true}}},
+      {"[EnemyNameText]\n; The template:\n${name}\n", true, {{F::kComment, false}, {F::kTemplate, false}}},
+      {"[EnemyNameText]\n;\n\n", true, {{F::kComment, false}, {F::kBlank, false}}},
+      {"[enemynametext]\n${name}\n", false, {}},
+  };
+  for (const auto& c : cases) {
+    const TemplateReport report = ReportTemplateLines(c.file, "[EnemyNameText]");
+    EXPECT_EQ(report.headerFound, c.header) << c.file;
+    std::vector<std::pair<F, bool>> lines;
+    for (const TemplateLineReport& line : report.lines) lines.emplace_back(line.fate, line.looksWrapped);
+    EXPECT_EQ(lines, c.lines) << c.file;
+    NameTemplate tokens;
+    ReadNameTemplateOf(c.file, tokens);
+    // The line the report calls the template is the one the reader tokenized.
+    for (const TemplateLineReport& line : report.lines)
+      if (line.fate == F::kTemplate) {
+        NameTemplate fromReport;
+        TokenizeTemplateLine(line.text.substr(line.text.find_first_not_of(" \t")), fromReport);
+        EXPECT_EQ(fromReport, tokens) << c.file;
+        EXPECT_EQ(std::string_view(c.file).substr(line.start, line.text.size()), line.text) << c.file;
+      }
+  }
+}
+
 TEST(ConfigTemplate, ReadNameTemplateFromFiles) {
   const struct {
     const char* file;

@@ -161,6 +161,73 @@ TEST_F(ConfigRules, LevelColorSection) {
   EXPECT_TRUE(CapturedLog().empty());
 }
 
+// Each entry's report says what the rule did with it; asking for reports
+// changes neither the settings nor the log.
+TEST_F(ConfigRules, ReportsTheFateOfEveryEntry) {
+  enum Section { kMain, kWidget, kColours };
+  const struct {
+    Section section;
+    IniEntries sorted;  // as the rule gets them
+    std::vector<EntryReport> reports;
+  } cases[] = {
+      {kMain,
+       {"", "=true", "Orrivane=true ; on = off", "Orrivane=true // on", "orrivane", "orrivane=", "other=true"},
+       {{EntryFate::kEmpty},
+        {EntryFate::kEmptyKey},
+        {EntryFate::kEqualsTwice},
+        {EntryFate::kNotTrue},
+        {EntryFate::kNoEquals},
+        {EntryFate::kNothingAfterEquals},
+        {EntryFate::kUnknownKey}}},
+      // The two switches that start on follow their first line that is not
+      // true; the third its first true line.
+      {kMain,
+       {"displaycombattarget=false", "displaycombattarget=true", "orrivane=TRUE", "orrivane=no", "orrivane=off"},
+       {{EntryFate::kNotTrue, 0, 1},
+        {EntryFate::kUsed},
+        {EntryFate::kUsed, 0, 3},
+        {EntryFate::kNotTrue},
+        {EntryFate::kNotTrue, 0, 3}}},
+      {kWidget,
+       {"Color=0xFF0000 ; red", "OffsetX=50 ; 0 = centre", "Scale=1 50", "Scale=abc", "scale=90", "width=5"},
+       {{EntryFate::kReadInPart, 8},
+        {EntryFate::kEqualsTwice},
+        {EntryFate::kReadInPart, 1, 4},
+        {EntryFate::kNotANumber, 0, 4},
+        {EntryFate::kUsed},
+        {EntryFate::kUnknownKey}}},
+      {kWidget, {"color=0xFFFFFFFF", "offsety=010"}, {{EntryFate::kOutOfRange}, {EntryFate::kUsed}}},
+      {kColours,
+       {"01=#222", "1=#111", "5=a=b", "DEFAULT=#aaa", "default=#bbb"},
+       {{EntryFate::kUsed}, {EntryFate::kUsed, 0, 0}, {EntryFate::kEqualsTwice}, {EntryFate::kUsed, 0, 4}, {}}},
+  };
+  for (const auto& c : cases) {
+    const std::string where = ::testing::PrintToString(c.sorted);
+    SettingsRecord quiet, reported;
+    EntryReports reports;
+    ClearCapturedLog();
+    if (c.section == kMain) ApplyMainSection(c.sorted, quiet);
+    if (c.section == kWidget) ApplyWidgetSection(c.sorted, quiet.EnemyHealthNumbers);
+    if (c.section == kColours) ApplyLevelColorSection(c.sorted, quiet);
+    const Lines quietLog = LoggedTexts();
+    ClearCapturedLog();
+    if (c.section == kMain) ApplyMainSection(c.sorted, reported, &reports);
+    if (c.section == kWidget) ApplyWidgetSection(c.sorted, reported.EnemyHealthNumbers, &reports);
+    if (c.section == kColours) ApplyLevelColorSection(c.sorted, reported, &reports);
+    EXPECT_EQ(LoggedTexts(), quietLog) << where;
+    EXPECT_EQ(reported.Orrivane, quiet.Orrivane) << where;
+    EXPECT_EQ(reported.EnemyHealthNumbers.Scale, quiet.EnemyHealthNumbers.Scale) << where;
+    EXPECT_EQ(reported.LevelDifferenceColor, quiet.LevelDifferenceColor) << where;
+    EXPECT_EQ(reported.DefaultColor, quiet.DefaultColor) << where;
+    ASSERT_EQ(reports.size(), c.reports.size()) << where;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(static_cast<int>(reports[i].fate), static_cast<int>(c.reports[i].fate)) << c.sorted[i];
+      EXPECT_EQ(reports[i].column, c.reports[i].column) << c.sorted[i];
+      EXPECT_EQ(reports[i].overriddenBy, c.reports[i].overriddenBy) << c.sorted[i];
+    }
+  }
+}
+
 TEST_F(ConfigRules, NativeSectionReaderDeliversWhatTheProfileReaderDoes) {
   const char* text =
       "; leading comment\r\n"
