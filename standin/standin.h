@@ -286,37 +286,37 @@ std::string FileBytes(const std::string& path);
 #define STANDIN_CAT(a, b) STANDIN_CAT2(a, b)
 
 // STANDIN_SCENARIO(name) { ... }  — run by `standin.exe name`.
-#define STANDIN_SCENARIO(name)                                                                     \
-  static void StandinScenario_##name();                                                            \
+#define STANDIN_SCENARIO(name) \
+  static void StandinScenario_##name(); \
   static ::standin::ScenarioRegistration StandinScenarioReg_##name(#name, StandinScenario_##name); \
   static void StandinScenario_##name()
 
 // STANDIN_DEMO_STEP(order, "title") { ... }  — a step of the `demo` scenario;
 // steps run in ascending order.
-#define STANDIN_DEMO_STEP(order, title)                                                                         \
-  static void STANDIN_CAT(StandinDemo_, order)();                                                               \
-  static ::standin::DemoStepRegistration STANDIN_CAT(StandinDemoReg_, order)(order, title,                      \
+#define STANDIN_DEMO_STEP(order, title) \
+  static void STANDIN_CAT(StandinDemo_, order)(); \
+  static ::standin::DemoStepRegistration STANDIN_CAT(StandinDemoReg_, order)(order, title, \
                                                                              STANDIN_CAT(StandinDemo_, order)); \
   static void STANDIN_CAT(StandinDemo_, order)()
 
 // Checks: a failure prints what differed and makes the scenario fail (exit 1);
 // the scenario goes on. REQUIRE stops it at once.
-#define CHECK(cond)                                                              \
-  do {                                                                           \
+#define CHECK(cond) \
+  do { \
     if (!(cond)) ::standin::NoteFailure(__FILE__, __LINE__, "CHECK(" #cond ")"); \
   } while (0)
 // Both values are copied: `actual` may be a part of a temporary, as in
 // CHECK_EQ(LogLines().back(), ...), which a reference would outlive.
-#define CHECK_EQ(actual, expected)                                                                                  \
-  do {                                                                                                              \
-    const auto standin_a_ = (actual);                                                                               \
-    const auto standin_e_ = (expected);                                                                             \
-    if (!::standin::Equal(standin_a_, standin_e_))                                                                  \
-      ::standin::NoteFailure(__FILE__, __LINE__,                                                                    \
+#define CHECK_EQ(actual, expected) \
+  do { \
+    const auto standin_a_ = (actual); \
+    const auto standin_e_ = (expected); \
+    if (!::standin::Equal(standin_a_, standin_e_)) \
+      ::standin::NoteFailure(__FILE__, __LINE__, \
                              "CHECK_EQ(" #actual ", " #expected ")\n    actual:   " + ::standin::Show(standin_a_) + \
-                                 "\n    expected: " + ::standin::Show(standin_e_));                                 \
+                                 "\n    expected: " + ::standin::Show(standin_e_)); \
   } while (0)
-#define REQUIRE(cond)                                                        \
-  do {                                                                       \
+#define REQUIRE(cond) \
+  do { \
     if (!(cond)) ::standin::Abort(__FILE__, __LINE__, "REQUIRE(" #cond ")"); \
   } while (0)

@@ -68,12 +68,12 @@ void CloseBlock(bool write) noexcept {
 }
 }  // namespace
 
-#define ORRIVANE_FRONT_END(name, severity)      \
+#define ORRIVANE_FRONT_END(name, severity) \
   void name(const char* format, ...) noexcept { \
-    std::va_list args;                          \
-    va_start(args, format);                     \
-    Emit(severity, format, args);               \
-    va_end(args);                               \
+    std::va_list args; \
+    va_start(args, format); \
+    Emit(severity, format, args); \
+    va_end(args); \
   }
 bool BeginLogBlock() noexcept {
   std::uintptr_t none = 0;

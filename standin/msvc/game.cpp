@@ -126,10 +126,10 @@ alignas(16) extern const uint64_t standin_garbageXmm[14] = {
 // game_table.h, hands the call to standin_game_<name> or standin_host_<name>
 // through the tail of its result's kind. An entry without a row, or a row
 // without an entry, is an undefined symbol at link time.
-#define GAME_ENTRY(name)                                                                                            \
+#define GAME_ENTRY(name) \
   asm(".intel_syntax noprefix\n.globl standin_entry_" #name "\nstandin_entry_" #name ":\n\tjmp standin_stub_" #name \
       "\n.att_syntax")
-#define GAME_STUB(name, side, kind, ...)                                                                   \
+#define GAME_STUB(name, side, kind, ...) \
   asm(".intel_syntax noprefix\n.text\nstandin_stub_" #name ":\n\tlea rax, [rip + standin_" #side "_" #name \
       "]\n\tjmp standin_GameReturn" #kind "\n.att_syntax");
 STANDIN_GAME_FUNCTIONS(GAME_STUB)

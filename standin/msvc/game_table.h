@@ -24,33 +24,33 @@
 //           the entry: off::<Name> in game_internal.h
 
 // The game's functions at an offset of its image.
-#define STANDIN_IMAGE_FUNCTIONS(X)                                    \
-  X(ResolveRefHandle, game, Bool, "ResolveRefHandle", 0x1328A0)       \
-  X(RefDisplayName, game, U64, "RefDisplayName", 0x2961F0)            \
+#define STANDIN_IMAGE_FUNCTIONS(X) \
+  X(ResolveRefHandle, game, Bool, "ResolveRefHandle", 0x1328A0) \
+  X(RefDisplayName, game, U64, "RefDisplayName", 0x2961F0) \
   X(RemoveMenuEventSink, game, Void, "RemoveMenuEventSink", 0x423B70) \
-  X(AddMenuEventSink, game, Void, "AddMenuEventSink", 0x56B600)       \
-  X(ActorLevel, game, U16, "ActorLevel", 0x5D62E0)                    \
-  X(HashInternedString, game, U64, "HashInternedString", 0xC06570)    \
-  X(MakeInternedString, game, U64, "MakeInternedString", 0xC28BF0)    \
-  X(IsMenuOpen, game, Bool, "IsMenuOpen", 0xEBE150)                   \
-  X(UIValueAddRef, game, Void, "UIValueAddRef", 0xECB080)             \
-  X(UIValueRelease, game, Void, "UIValueRelease", 0xECB0E0)           \
-  X(SiteCCallee, game, U64, "SiteCCallee", 0xECCCF0)                  \
+  X(AddMenuEventSink, game, Void, "AddMenuEventSink", 0x56B600) \
+  X(ActorLevel, game, U16, "ActorLevel", 0x5D62E0) \
+  X(HashInternedString, game, U64, "HashInternedString", 0xC06570) \
+  X(MakeInternedString, game, U64, "MakeInternedString", 0xC28BF0) \
+  X(IsMenuOpen, game, Bool, "IsMenuOpen", 0xEBE150) \
+  X(UIValueAddRef, game, Void, "UIValueAddRef", 0xECB080) \
+  X(UIValueRelease, game, Void, "UIValueRelease", 0xECB0E0) \
+  X(SiteCCallee, game, U64, "SiteCCallee", 0xECCCF0) \
   X(CastToActor, game, U64, "CastToActor", 0x134BDB0)
 
 // The functions reached otherwise: through an object's table (the actor
 // values, the free entry, the movie's Invoke), as the sites' own callee (the
 // enemy bar's name function, which the image holds no jump for), or through
 // the host's records.
-#define STANDIN_OTHER_FUNCTIONS(X)                            \
-  X(ActorHealth, game, Float, "actor-value entry 1")          \
-  X(ActorSecondFigure, game, Float, "actor-value entry 2")    \
-  X(FreeReference, game, Void, "the reference free entry")    \
-  X(MovieInvoke, game, Bool, "MovieInvoke")                   \
+#define STANDIN_OTHER_FUNCTIONS(X) \
+  X(ActorHealth, game, Float, "actor-value entry 1") \
+  X(ActorSecondFigure, game, Float, "actor-value entry 2") \
+  X(FreeReference, game, Void, "the reference free entry") \
+  X(MovieInvoke, game, Bool, "MovieInvoke") \
   X(EnemyBarName, game, U64, "the enemy bar's name function") \
-  X(LookupInterface, host, U64, "LookupInterface")            \
-  X(ObtainPluginHandle, host, U32, "ObtainPluginHandle")      \
-  X(AddListener, host, Bool, "AddListener")                   \
+  X(LookupInterface, host, U64, "LookupInterface") \
+  X(ObtainPluginHandle, host, U32, "ObtainPluginHandle") \
+  X(AddListener, host, Bool, "AddListener") \
   X(QueueUITask, host, Void, "QueueUITask")
 
 // Both lists, for a reader of the columns they share: X(Name, side, kind, text, ...).
@@ -69,8 +69,8 @@
 //            (three words and a flag in, a word out) or Lookup (a handle and
 //            a slot in, found or not out)
 //   routine  the routine's name in the fault lines of a call through it
-#define STANDIN_HOOK_SITES(X)                                  \
+#define STANDIN_HOOK_SITES(X) \
   X(A, 0x88273B, EnemyBarName, Name, "enemy bar name routine") \
   X(B, 0x882781, EnemyBarName, Name, "enemy bar name routine") \
-  X(C, 0x8827F1, SiteCCallee, Text, "enemy bar text routine")  \
+  X(C, 0x8827F1, SiteCCallee, Text, "enemy bar text routine") \
   X(D, 0x882564, ResolveRefHandle, Lookup, "enemy lookup routine")
