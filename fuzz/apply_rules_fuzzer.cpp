@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const std::string& e : entries) {
         if (!ModelKeyValue(e, key, lowerKey, value)) continue;
         const bool on = Lower(value) == "true";
-        if (lowerKey == "orrivane") model.Orrivane = model.Orrivane && on;
+        if (lowerKey == "orrivane") model.DisplayEnemyNameText = model.DisplayEnemyNameText && on;
         if (lowerKey == "displayenemyhealthnumbers")
           model.DisplayEnemyHealthNumbers = model.DisplayEnemyHealthNumbers && on;
         if (lowerKey == "displaycombattarget") model.DisplayCombatTarget = model.DisplayCombatTarget || on;
@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
 
-  if (record.Orrivane != model.Orrivane || record.DisplayEnemyHealthNumbers != model.DisplayEnemyHealthNumbers ||
+  if (record.DisplayEnemyNameText != model.DisplayEnemyNameText ||
+      record.DisplayEnemyHealthNumbers != model.DisplayEnemyHealthNumbers ||
       record.DisplayCombatTarget != model.DisplayCombatTarget)
     Fail("switches");
   const WidgetStyle& a = record.EnemyHealthNumbers;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines += profile[i] == '\n' || (profile[i] == '\r' && (i + 1 == profile.size() || profile[i + 1] != '\n'));
   for (bool nameTextOn : {true, false}) {
     SettingsRecord loaded;
-    loaded.Orrivane = nameTextOn;
+    loaded.DisplayEnemyNameText = nameTextOn;
     for (const PreviewHint& hint : FindHints(bytes, loaded)) {
       std::size_t bad = 0;
       if (hint.line < 0 || static_cast<std::size_t>(hint.line) > lines)

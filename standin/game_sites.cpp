@@ -147,7 +147,8 @@ using namespace standin;
 
 extern "C" {
 
-std::uint64_t standin_game_SiteCCallee(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t flagRegister) {
+std::uint64_t standin_game_SetEnemyBarText(std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                                           std::uint64_t flagRegister) {
   siteCCalls.push_back({a, b, c, static_cast<std::uint8_t>(flagRegister) != 0});
   return siteCResult;
 }

@@ -82,7 +82,7 @@ void SettingsRecord::LogLoadProblems() const noexcept {
         "couldn't open the settings file %s: every setting keeps its default, and the enemy health bar "
         "shows no name",
         IniPath.c_str());
-  } else if (!TemplateFound && Orrivane) {
+  } else if (!TemplateFound && DisplayEnemyNameText) {
     LogMessage(
         "no name template in the settings file: it needs a line [EnemyNameText], exactly so and alone on "
         "its line, with the template on a line after it; the enemy health bar shows no name");
@@ -103,7 +103,7 @@ void DumpWidgetStyle(const WidgetStyle& style) noexcept {
 
 void SettingsRecord::Dump() const noexcept {
   LogMessage("Main");
-  LogMessage("   Orrivane  =  %d", Orrivane ? 1 : 0);
+  LogMessage("   Orrivane  =  %d", DisplayEnemyNameText ? 1 : 0);
   LogMessage("   DisplayEnemyHealthNumbers  =  %d", DisplayEnemyHealthNumbers ? 1 : 0);
   LogMessage("   DisplayCombatTarget  =  %d", DisplayCombatTarget ? 1 : 0);
   LogMessage("EnemyHealthNumbers");

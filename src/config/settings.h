@@ -72,7 +72,9 @@ struct SettingsFileText {
 };
 
 struct SettingsRecord {
-  bool Orrivane = true;  // the switch of the enemy name text: sites A, B and C ([Main] key "orrivane")
+  // The switches of the three features, filled from [Main]. The name text's
+  // key, and its label in the dump, is "orrivane" ("Orrivane").
+  bool DisplayEnemyNameText = true;
   bool DisplayEnemyHealthNumbers = true;
   bool DisplayCombatTarget = false;
   WidgetStyle EnemyHealthNumbers{0, 30, 100, 0xFFFFFF};

@@ -139,7 +139,7 @@ void ApplyMainSection(const IniEntries& sorted, SettingsRecord& record, EntryRep
     Report(reports, index, isTrue ? EntryFate::kUsed : EntryFate::kNotTrue);
     // The two switches that start on can only be cleared, the third only set.
     if (key == "orrivane") {
-      if (!isTrue) record.Orrivane = false;
+      if (!isTrue) record.DisplayEnemyNameText = false;
     } else if (key == "displayenemyhealthnumbers") {
       if (!isTrue) record.DisplayEnemyHealthNumbers = false;
     } else if (key == "displaycombattarget") {

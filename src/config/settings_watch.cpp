@@ -54,11 +54,11 @@ void Publish(LiveSettings* next) noexcept {
 
 // The switches a file holds; they take effect only at a start.
 struct Switches {
-  bool Orrivane, DisplayEnemyHealthNumbers, DisplayCombatTarget;
+  bool DisplayEnemyNameText, DisplayEnemyHealthNumbers, DisplayCombatTarget;
   friend bool operator==(const Switches&, const Switches&) = default;
 };
 Switches SwitchesOf(const SettingsRecord& record) noexcept {
-  return Switches{record.Orrivane, record.DisplayEnemyHealthNumbers, record.DisplayCombatTarget};
+  return Switches{record.DisplayEnemyNameText, record.DisplayEnemyHealthNumbers, record.DisplayCombatTarget};
 }
 
 // What a look found under the file's name.
@@ -108,7 +108,7 @@ void NoteChangedSwitches(const SettingsRecord& file) {
     if (!names.empty()) names += ", ";
     names += name;
   };
-  note(file.Orrivane != Settings.Orrivane, "Orrivane");
+  note(file.DisplayEnemyNameText != Settings.DisplayEnemyNameText, "Orrivane");
   note(file.DisplayEnemyHealthNumbers != Settings.DisplayEnemyHealthNumbers, "DisplayEnemyHealthNumbers");
   note(file.DisplayCombatTarget != Settings.DisplayCombatTarget, "DisplayCombatTarget");
   if (!names.empty()) LogMessage("Main switches changed (%s): they take effect at the next start", names.c_str());
@@ -117,7 +117,7 @@ void NoteChangedSwitches(const SettingsRecord& file) {
 // Fixed text: why a reload keeps the template in use (with the name text on);
 // false if it said nothing.
 bool NoteKeptTemplate(bool lost, bool tooLarge) {
-  if (!Settings.Orrivane) return false;
+  if (!Settings.DisplayEnemyNameText) return false;
   if (lost)
     LogMessage(
         "no name template in Orrivane.ini: it needs a line [EnemyNameText], exactly so and alone on its line, with "

@@ -62,7 +62,7 @@ inline constexpr std::uintptr_t MakeInternedString = 0xC28BF0;
 inline constexpr std::uintptr_t HashInternedString = 0xC06570;
 inline constexpr std::uintptr_t UIValueAddRef = 0xECB080;
 inline constexpr std::uintptr_t UIValueRelease = 0xECB0E0;
-inline constexpr std::uintptr_t SiteCCallee = 0xECCCF0;
+inline constexpr std::uintptr_t SetEnemyBarText = 0xECCCF0;  // site C's callee: sets the bar's name text
 }  // namespace offset
 
 // Byte positions of fields inside the game's objects.
@@ -251,7 +251,7 @@ using EnemyBarName = const char*(GameActor* enemy);
 
 // ---- the callee behind site C -----------------------------------------------
 
-// The game function site C calls (offset::SiteCCallee): sets the enemy bar's
+// The game function site C calls (offset::SetEnemyBarText): sets the enemy bar's
 // name text, rendered as html when `html` is true. The first three arguments
 // are the site's own; the plug-in passes them on bit for bit.
 using EnemyBarText = std::uint64_t(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3, bool html);

@@ -6,7 +6,7 @@
 //     static constexpr const char* kName = "enemy name text (html flag)";
 //     static constexpr std::uintptr_t kOffset = game::offset::SiteC;
 //     static std::uint64_t thunk(std::uint64_t, std::uint64_t, std::uint64_t, bool) noexcept;
-//     static inline game::Onward<game::EnemyBarText, game::offset::SiteCCallee> func;
+//     static inline game::Onward<game::EnemyBarText, game::offset::SetEnemyBarText> func;
 //   };
 //
 // `thunk` is what the site calls from then on; `func`, where there is one, is

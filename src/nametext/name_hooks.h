@@ -33,7 +33,7 @@ struct NameHookHtmlFlag {
   static constexpr std::uintptr_t kOffset = game::offset::SiteC;
   static std::uint64_t thunk(std::uint64_t siteArg1, std::uint64_t siteArg2, std::uint64_t siteArg3,
                              bool html) noexcept;
-  static inline game::Onward<game::EnemyBarText, game::offset::SiteCCallee> func;
+  static inline game::Onward<game::EnemyBarText, game::offset::SetEnemyBarText> func;
 };
 
 // The name text's sites in the order they take their jump slots.

@@ -29,10 +29,11 @@ void OnDataReady() noexcept {
   Settings.LogLoadProblems();
   PublishLiveSettings(Settings);  // out of memory: the hooks keep the initial values
 
-  if (Settings.Orrivane) nametext::Install(branchTrampoline);
+  if (Settings.DisplayEnemyNameText) nametext::Install(branchTrampoline);
   if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
     widget::Install(branchTrampoline, taskInterface);
   // Live tuning only for a feature that is on: with every switch off nothing
   // is patched, and the file is not read again.
-  if (Settings.Orrivane || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) StartSettingsWatcher();
+  if (Settings.DisplayEnemyNameText || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
+    StartSettingsWatcher();
 }

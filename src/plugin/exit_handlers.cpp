@@ -6,7 +6,7 @@
 #include "support/branch_trampoline.h"
 #include "support/init_order.h"
 #include "support/log.h"
-#include "widget/widget_manager.h"
+#include "widget/widget_loader_sink.h"
 
 #include <cstdlib>
 
@@ -14,7 +14,7 @@ namespace {
 void CloseLogAtExit() { CloseLog(); }
 // Does nothing on purpose: it stands, in this order, for the static sink's
 // destructor, which owns nothing and leaves the sink valid for late events.
-void DestroyWidgetManagerAtExit() { DestroyWidgetManager(); }
+void DestroyWidgetLoaderAtExit() { DestroyWidgetLoader(); }
 void ReleaseBranchTrampolineAtExit() { branchTrampoline.ReleaseBlock(); }
 void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }
 // At process exit Windows has ended the watcher before these handlers run;
@@ -25,7 +25,7 @@ void StopSettingsWatcherAtExit() { StopSettingsWatcher(); }
 struct ExitHandlers {
   ExitHandlers() noexcept {
     std::atexit(CloseLogAtExit);
-    std::atexit(DestroyWidgetManagerAtExit);
+    std::atexit(DestroyWidgetLoaderAtExit);
     std::atexit(ReleaseBranchTrampolineAtExit);
     std::atexit(ReleaseCodegenBufferAtExit);
     std::atexit(StopSettingsWatcherAtExit);

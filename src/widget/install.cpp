@@ -7,7 +7,7 @@
 #include "support/branch_trampoline.h"
 #include "support/log.h"
 #include "widget/target_lookup_hook.h"
-#include "widget/widget_manager.h"
+#include "widget/widget_loader_sink.h"
 
 void widget::Install(BranchTrampoline& trampoline, TaskInterface* tasks) noexcept {
   MenuRegistry* registry = game::GetMenuRegistry();
@@ -21,5 +21,5 @@ void widget::Install(BranchTrampoline& trampoline, TaskInterface* tasks) noexcep
       return;
     }
   }
-  game::AddMenuEventSink(game::MenuEventSourceOf(registry), WidgetManagerInstance());
+  game::AddMenuEventSink(game::MenuEventSourceOf(registry), WidgetLoaderSink());
 }

@@ -111,7 +111,7 @@ uint32_t* standin_game_HashInternedString(uint32_t* out, const char* key);
 void standin_game_UIValueAddRef(void* owner, void* value, uint64_t payload);
 void standin_game_UIValueRelease(void* owner, void* value, uint64_t payload);
 // flagRegister: the whole of R9; the game reads its low byte only.
-uint64_t standin_game_SiteCCallee(uint64_t a, uint64_t b, uint64_t c, uint64_t flagRegister);
+uint64_t standin_game_SetEnemyBarText(uint64_t a, uint64_t b, uint64_t c, uint64_t flagRegister);
 const char* standin_game_EnemyBarName(void* actor);
 int standin_game_MovieInvoke(void* movie, const char* path, void* result, const void* args, uint32_t count);
 void standin_game_UnexpectedEntry(const char* table, int entry, void* self);

@@ -159,7 +159,7 @@ NAKED uint32_t* HashInternedString(uint32_t*, const char*) { GAME_ENTRY(HashInte
 NAKED void UIValueObjectInterface::AddRef(UIValue*, uint64_t) { GAME_ENTRY(UIValueAddRef); }
 NAKED void UIValueObjectInterface::Release(UIValue*, uint64_t) { GAME_ENTRY(UIValueRelease); }
 NAKED bool MovieView::Invoke(const char*, UIValue*, const UIValue*, uint32_t) { GAME_ENTRY(MovieInvoke); }
-NAKED uint64_t SiteCCallee(uint64_t, uint64_t, uint64_t, bool) { GAME_ENTRY(SiteCCallee); }
+NAKED uint64_t SetEnemyBarText(uint64_t, uint64_t, uint64_t, bool) { GAME_ENTRY(SetEnemyBarText); }
 NAKED const char* EnemyBarName(GameActor*) { GAME_ENTRY(EnemyBarName); }
 
 // Destructors are table entry 0; the plug-in never destroys the game's objects.

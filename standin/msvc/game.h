@@ -209,7 +209,7 @@ class MovieView {
 bool ResolveRefHandle(uint32_t* handle, GameRef** slot);
 void* CastToActor(void* ref, int32_t zero, void* from, void* to, int32_t zero2);
 uint32_t* HashInternedString(uint32_t* out, const char* key);
-uint64_t SiteCCallee(uint64_t a, uint64_t b, uint64_t c, bool html);
+uint64_t SetEnemyBarText(uint64_t a, uint64_t b, uint64_t c, bool html);
 const char* EnemyBarName(GameActor* actor);  // what sites A and B call in the game
 
 }  // namespace game

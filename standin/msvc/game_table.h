@@ -35,7 +35,7 @@
   X(IsMenuOpen, game, Bool, "IsMenuOpen", 0xEBE150) \
   X(UIValueAddRef, game, Void, "UIValueAddRef", 0xECB080) \
   X(UIValueRelease, game, Void, "UIValueRelease", 0xECB0E0) \
-  X(SiteCCallee, game, U64, "SiteCCallee", 0xECCCF0) \
+  X(SetEnemyBarText, game, U64, "SetEnemyBarText", 0xECCCF0) \
   X(CastToActor, game, U64, "CastToActor", 0x134BDB0)
 
 // The functions reached otherwise: through an object's table (the actor
@@ -72,5 +72,5 @@
 #define STANDIN_HOOK_SITES(X) \
   X(A, 0x88273B, EnemyBarName, Name, "enemy bar name routine") \
   X(B, 0x882781, EnemyBarName, Name, "enemy bar name routine") \
-  X(C, 0x8827F1, SiteCCallee, Text, "enemy bar text routine") \
+  X(C, 0x8827F1, SetEnemyBarText, Text, "enemy bar text routine") \
   X(D, 0x882564, ResolveRefHandle, Lookup, "enemy lookup routine")

@@ -3,7 +3,7 @@
 // expect them: written out here, not taken from the plug-in's headers, so a
 // changed path in the plug-in fails the tests that watch the movie's calls.
 
-namespace golden {
+namespace fixture {
 
 // Loading the widget: an empty clip in the enemy bar's clip, then the movie into it.
 inline constexpr char kCreateClipPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_mc.createEmptyMovieClip";
@@ -16,4 +16,4 @@ inline constexpr char kHideTextPath[] = "_root.HUDMovieBaseInstance.EnemyHealth_
 inline constexpr char kSetHealthFormatPath[] =
     "_root.HUDMovieBaseInstance.EnemyHealth_mc.EnemyHealthNumbers.widget.SetHealthFormat";
 
-}  // namespace golden
+}  // namespace fixture

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace golden {
+namespace fixture {
 
 inline std::vector<std::string> DefaultDump() {
   return {
@@ -36,4 +36,4 @@ inline constexpr std::size_t kOrrivaneLine = 1;
 inline constexpr std::size_t kHealthNumbersLine = 2;
 inline constexpr std::size_t kCombatTargetLine = 3;
 
-}  // namespace golden
+}  // namespace fixture

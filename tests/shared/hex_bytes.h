@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace golden {
+namespace fixture {
 
 inline std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
   std::string text;
@@ -19,4 +19,4 @@ inline std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-}  // namespace golden
+}  // namespace fixture

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace golden {
+namespace fixture {
 
 // How many of `lines` are exactly `line`: a line the plug-in writes once per
 // event, counted to show the event happened once (or not at all).
@@ -14,4 +14,4 @@ inline int CountLines(const std::vector<std::string>& lines, const std::string& 
   return n;
 }
 
-}  // namespace golden
+}  // namespace fixture

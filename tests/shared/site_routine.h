@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace golden {
+namespace fixture {
 
 inline constexpr std::size_t kSiteRoutineSize = 14;
 inline constexpr std::size_t kSiteInRoutine = 4;  // where the call starts
@@ -20,4 +20,4 @@ inline std::array<std::uint8_t, kSiteRoutineSize> SiteRoutineBytes(std::int32_t 
       0x48, 0x83, 0xC4, 0x28, 0xC3};
 }
 
-}  // namespace golden
+}  // namespace fixture

@@ -67,13 +67,13 @@ abi_MovesStack:
   .globl abi_CallsGameAligned
 abi_CallsGameAligned:
   sub rsp, 0x28
-  call [rip+abi_siteCCallee]
+  call [rip+abi_setEnemyBarText]
   add rsp, 0x28
   ret
   .globl abi_CallsGameMisaligned
 abi_CallsGameMisaligned:
   sub rsp, 0x20
-  call [rip+abi_siteCCallee]
+  call [rip+abi_setEnemyBarText]
   add rsp, 0x20
   ret
   .globl abi_SinkBreaksRbx
@@ -89,7 +89,7 @@ abi_SinkDestroy:
 )");
 
 extern "C" {
-void* abi_siteCCallee = nullptr;  // the game function the two callers above call
+void* abi_setEnemyBarText = nullptr;  // the game function the two callers above call
 void abi_CallsGameAligned();
 void abi_CallsGameMisaligned();
 void abi_KeepsEverything();
@@ -128,7 +128,7 @@ STANDIN_SCENARIO(abi_checked_call_self_test) {
     long long rspMoved;
     bool misalignedGameCall = false;
   };
-  abi_siteCCallee = reinterpret_cast<void*>(ImageBase() + off::SiteCCallee);
+  abi_setEnemyBarText = reinterpret_cast<void*>(ImageBase() + off::SetEnemyBarText);
   const Case cases[] = {
       {abi_KeepsEverything, {}, 0},         {abi_Breaks_rbx, {"RBX"}, 0},           {abi_Breaks_rbp, {"RBP"}, 0},
       {abi_Breaks_rdi, {"RDI"}, 0},         {abi_Breaks_rsi, {"RSI"}, 0},           {abi_Breaks_r12, {"R12"}, 0},
@@ -154,7 +154,7 @@ STANDIN_SCENARIO(abi_clobber_fails_the_scenario) { CheckedCall("self-test routin
 // A routine that calls a game function with the stack 8 bytes off: the fault
 // names the function (expected by its test).
 STANDIN_SCENARIO(abi_misaligned_game_call_fails_the_scenario) {
-  abi_siteCCallee = reinterpret_cast<void*>(ImageBase() + off::SiteCCallee);
+  abi_setEnemyBarText = reinterpret_cast<void*>(ImageBase() + off::SetEnemyBarText);
   CheckedCall("self-test routine", Code(abi_CallsGameMisaligned));
 }
 

@@ -85,7 +85,7 @@ void SetUpWidget(GameObject& enemy) {
   ClearInvokes();
   for (int i = 0; i < 61; ++i) CallSiteD(enemy.handle);
   REQUIRE(!Invokes().empty());
-  CHECK_EQ(Invokes().back().path, std::string(golden::kSetupPath));
+  CHECK_EQ(Invokes().back().path, std::string(fixture::kSetupPath));
   ClearInvokes();
 }
 
@@ -142,7 +142,7 @@ STANDIN_SCENARIO(compat_other_plugin_first) {
   CHECK_EQ(seen.lookups, 62);
   CHECK_EQ(orc.lookups, 62);
   REQUIRE(Invokes().size() == 1u);
-  CHECK_EQ(Invokes()[0].path, std::string(golden::kUpdateTextPath));
+  CHECK_EQ(Invokes()[0].path, std::string(fixture::kUpdateTextPath));
   CHECK_EQ(Invokes()[0].args.size() > 0 ? Invokes()[0].args[0].number : 0.0, 80.0);
   // Sites A and B: the name is Orrivane's (the default template is empty).
   CHECK_EQ(CallSiteA(orc), "");
@@ -178,7 +178,7 @@ STANDIN_SCENARIO(compat_site_holds_a_jump) {
   DataReady();
 
   CHECK_EQ(LinesAfterDump(), (std::vector<std::string>{"enemy name (markup) call at +0x882781 holds " +
-                                                       golden::HexBytes(held) + ", not a call: left as it is"}));
+                                                       fixture::HexBytes(held) + ", not a call: left as it is"}));
   CHECK_EQ(std::vector<std::uint8_t>(Code(SiteOffset(Site::B)), Code(SiteOffset(Site::B)) + 5), held);
   const SiteState a = InspectSite(Site::A), c = InspectSite(Site::C), d = InspectSite(Site::D);
   for (const SiteState& s : {a, c, d}) CHECK(s.viaJumpSlot);
@@ -207,7 +207,7 @@ STANDIN_SCENARIO(compat_widget_site_holds_a_jump) {
   DataReady();
 
   CHECK_EQ(LinesAfterDump(),
-           (std::vector<std::string>{"enemy lookup (health widget) call at +0x882564 holds " + golden::HexBytes(held) +
+           (std::vector<std::string>{"enemy lookup (health widget) call at +0x882564 holds " + fixture::HexBytes(held) +
                                          ", not a call: left as it is",
                                      "health widget off: its enemy lookup call could not be patched"}));
   CHECK_EQ(std::vector<std::uint8_t>(Code(SiteOffset(Site::D)), Code(SiteOffset(Site::D)) + 5), held);
@@ -232,11 +232,11 @@ STANDIN_SCENARIO(compat_widget_missing_from_hud) {
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12, 80.0f, 100.0f);
   SetUpWidget(orc);
-  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);
-  CHECK_EQ(golden::CountLines(LogLines(), kWidgetMissingLine), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kLoadedLine), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kWidgetMissingLine), 1);
   CHECK_EQ(LastLogLine(), std::string(kWidgetMissingLine));
   for (int i = 0; i < 100; ++i) CallSiteD(orc.handle);
   CHECK_EQ(Invokes().size(), 100u);  // UpdateText goes on, in case the widget turns up
-  CHECK_EQ(golden::CountLines(LogLines(), kWidgetMissingLine), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kWidgetMissingLine), 1);
   CHECK_EQ(LastLogLine(), std::string(kWidgetMissingLine));
 }

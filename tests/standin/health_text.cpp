@@ -41,7 +41,7 @@ std::vector<std::string> SiteDPaths(GameObject& enemy) {
 
 // The one text SetHealthFormat carried in the last site-D call.
 void CheckFormatCall(const Invoke& call, const std::string& text) {
-  CHECK_EQ(call.path, std::string(golden::kSetHealthFormatPath));
+  CHECK_EQ(call.path, std::string(fixture::kSetHealthFormatPath));
   CHECK(call.resultNull);
   CHECK_EQ(call.count, 1u);
   REQUIRE(call.args.size() == 1u);
@@ -69,7 +69,7 @@ Lines UpdateUntilFormatSent(GameObject& enemy) {
   for (;;) {
     const Lines call = SiteDPaths(enemy);
     paths.insert(paths.end(), call.begin(), call.end());
-    if (std::find(call.begin(), call.end(), golden::kSetHealthFormatPath) != call.end()) return paths;
+    if (std::find(call.begin(), call.end(), fixture::kSetHealthFormatPath) != call.end()) return paths;
     if (GetTickCount64() > giveUp) Abort(__FILE__, __LINE__, "no SetHealthFormat within 20 s of the save");
     Sleep(50);
   }
@@ -82,10 +82,10 @@ Lines UpdateUntilFormatSent(GameObject& enemy) {
 STANDIN_SCENARIO(health_text_without_template) {
   GameObject& orc = StartWithOrcOnTheHud();
   for (int call = 1; call <= 61; ++call) CallSiteD(orc.handle);
-  CHECK_EQ(InvokedPaths(), (Lines{golden::kSetupPath}));
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(InvokedPaths(), (Lines{fixture::kSetupPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   orc.health = 0.0f;
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kHideTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kHideTextPath}));
   const Lines log = LogLines();
   CHECK_EQ(log.back(), std::string("loaded EnemyHealthNumbers.swf"));
   CHECK(std::find(log.begin(), log.end(), "EnemyHealthText") == log.end());
@@ -107,10 +107,10 @@ STANDIN_SCENARIO(health_text_after_setup) {
   for (int call = 1; call <= 65; ++call) CallSiteD(orc.handle);
   CHECK(Invokes().empty());
   BuildMenuTable({16, 1, true, true});
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kSetHealthFormatPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kSetupPath, fixture::kSetHealthFormatPath}));
   if (Invokes().size() == 2) CheckFormatCall(Invokes()[1], kPercentTemplate);
   for (int call = 0; call < 3; ++call) {
-    CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+    CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
     CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{87, 120}));
   }
 }
@@ -122,7 +122,7 @@ STANDIN_SCENARIO(health_text_after_setup) {
 STANDIN_SCENARIO(health_text_live_save) {
   GameObject& orc = StartWithOrcOnTheHud();
   for (int call = 1; call <= 61; ++call) CallSiteD(orc.handle);
-  CHECK_EQ(InvokedPaths(), (Lines{golden::kSetupPath, golden::kSetHealthFormatPath}));
+  CHECK_EQ(InvokedPaths(), (Lines{fixture::kSetupPath, fixture::kSetHealthFormatPath}));
 
   const std::string base = "[Main]\nDisplayCombatTarget=true\n[EnemyNameText]\n${name}\n";
   struct Save {
@@ -134,12 +134,12 @@ STANDIN_SCENARIO(health_text_live_save) {
   const Save saves[] = {
       {"only the template",
        base + "[EnemyHealthText]\n${percent}%\n",
-       {golden::kSetHealthFormatPath, golden::kUpdateTextPath},
+       {fixture::kSetHealthFormatPath, fixture::kUpdateTextPath},
        "${percent}%"},
-      {"the template removed", base, {golden::kSetHealthFormatPath, golden::kUpdateTextPath}, ""},
+      {"the template removed", base, {fixture::kSetHealthFormatPath, fixture::kUpdateTextPath}, ""},
       {"a style and a template",
        base + "[EnemyHealthNumbers]\nScale=150\n[EnemyHealthText]\nHP ${health}\n",
-       {golden::kSetupPath, golden::kSetHealthFormatPath, golden::kUpdateTextPath},
+       {fixture::kSetupPath, fixture::kSetHealthFormatPath, fixture::kUpdateTextPath},
        "HP ${health}"},
   };
   for (const Save& save : saves) {
@@ -148,10 +148,11 @@ STANDIN_SCENARIO(health_text_live_save) {
     const Lines paths = UpdateUntilFormatSent(orc);
     // Until the save arrived, the updates as before.
     const Lines before(paths.begin(), paths.end() - static_cast<std::ptrdiff_t>(save.paths.size()));
-    CHECK(std::all_of(before.begin(), before.end(), [](const std::string& p) { return p == golden::kUpdateTextPath; }));
+    CHECK(
+        std::all_of(before.begin(), before.end(), [](const std::string& p) { return p == fixture::kUpdateTextPath; }));
     CHECK_EQ(InvokedPaths(), save.paths);
     if (Invokes().size() == save.paths.size()) CheckFormatCall(Invokes()[save.paths.size() - 2], save.text);
-    CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+    CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   }
 }
 
@@ -169,10 +170,10 @@ STANDIN_DEMO_STEP(520, "The player wants the health as a percentage, while playi
   Say("demo", "Orrivane.ini: [EnemyHealthText] %s (the semicolon removed, the game still running)", kPercentTemplate);
   GameObject& draugr = CreateActor("Draugr", 24, 87.0f, 120.0f);
   const Lines paths = UpdateUntilFormatSent(draugr);
-  CHECK(std::find(paths.begin(), paths.end(), golden::kSetupPath) == paths.end());
+  CHECK(std::find(paths.begin(), paths.end(), fixture::kSetupPath) == paths.end());
   REQUIRE(Invokes().size() == 2u);
   CheckFormatCall(Invokes()[0], kPercentTemplate);
-  CHECK_EQ(Invokes()[1].path, std::string(golden::kUpdateTextPath));
+  CHECK_EQ(Invokes()[1].path, std::string(fixture::kUpdateTextPath));
   const std::vector<double> figures = InvokeNumbers(Invokes()[1]);
   REQUIRE(figures.size() >= 2u);
   Say("demo",

@@ -145,10 +145,10 @@ STANDIN_SCENARIO(ini_model_cr_only_save) {
   CHECK_EQ(RunUITasks(), 2);
   ClearInvokes();
   for (int i = 0; i < 61; ++i) CallSiteD(orc.handle);
-  REQUIRE(!Invokes().empty() && Invokes().back().path == golden::kSetupPath);
+  REQUIRE(!Invokes().empty() && Invokes().back().path == fixture::kSetupPath);
   CHECK_EQ(InvokeNumbers(Invokes().back()), (std::vector<double>{-40, 30, 80, 16711680, 110, 7, 100, 16777215}));
   const BarView before = LookAtBar(orc);
-  CHECK_EQ(before.paths, (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(before.paths, (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(before.combatTarget, std::string("Player"));
   CHECK_EQ(before.nameA, "Lv.12 Orc");
   CHECK_EQ(before.nameB, "<font color='#00FF00'>Lv.12</font> Orc");
@@ -194,7 +194,7 @@ STANDIN_SCENARIO(ini_model_cr_only_save) {
       Abort(__FILE__, __LINE__, "the change to Scale did not reach the widget within 20 s");
     ClearInvokes();
     CallSiteD(orc.handle);
-    if (!Invokes().empty() && Invokes()[0].path == golden::kSetupPath) break;
+    if (!Invokes().empty() && Invokes()[0].path == fixture::kSetupPath) break;
     Sleep(20);
   }
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{-40, 30, 90, 16711680, 110, 7, 100, 16777215}));

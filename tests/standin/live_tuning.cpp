@@ -339,7 +339,7 @@ GameObject& OrcOnTheHud() {
 STANDIN_SCENARIO(live_tuning) {
   StartWithWatcher();
   GameObject& orc = OrcOnTheHud();
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
   // The folder's notice of a save brings a look 50 ms later, which finds the
@@ -348,7 +348,7 @@ STANDIN_SCENARIO(live_tuning) {
   Save(kRetuned);
   AdvanceClock(kNoticeDelay);
   AdvanceClock(kSettle - 1);
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Orc");
 
   // Then the save is applied, and the next site-D call sends Setup with the
@@ -356,7 +356,7 @@ STANDIN_SCENARIO(live_tuning) {
   // bands (12 - 10 = 2 lies in the band from -3).
   std::size_t logged = LogLines().size();
   AdvanceClock(1);
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kSetupPath, fixture::kUpdateTextPath}));
   REQUIRE(Invokes().size() == 2);
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{-40, 12, 0, 16711680, 200, 45, 100, 16777215}));
   CHECK_EQ(Invokes()[1].args[2].text, std::string(""));
@@ -400,7 +400,7 @@ STANDIN_SCENARIO(live_tuning) {
   logged = LogLines().size();
   Save(std::string("; tuned while playing\n") + kRetuned);
   Settle();
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(CallSiteB(orc), "<font color='#00FF00'>Lv.12</font> Orc");
   CHECK_EQ(LinesSince(logged), Lines{kUnchanged});
 
@@ -412,7 +412,7 @@ STANDIN_SCENARIO(live_tuning) {
   AdvanceClock(kSettle);
   CHECK_EQ(LinesSince(logged), Lines{kEmpty});
   AdvanceClock(kFallback);
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Lv.12 Orc");
   CHECK_EQ(LinesSince(logged), Lines{kEmpty});
 
@@ -425,8 +425,8 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
   CHECK_EQ(LogLines().back(),
            std::string("Main switches changed (Orrivane, DisplayCombatTarget): they take effect at the next start"));
-  CHECK_EQ(golden::CountLines(LogLines(), "   DisplayCombatTarget  =  1"), 1);
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+  CHECK_EQ(fixture::CountLines(LogLines(), "   DisplayCombatTarget  =  1"), 1);
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(Invokes().back().args[2].text, std::string(""));  // the combat target stays off
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
 
@@ -438,14 +438,14 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(LogLines().back(), std::string(kGone));
   AdvanceClock(kFallback);
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
-  CHECK_EQ(golden::CountLines(LogLines(), kGone), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kGone), 1);
   Save("[EnemyNameText]\n[${level}] ${name}\n");
   Settle();
   CHECK_EQ(CallSiteB(orc), "[12] Orc");
-  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 3);
+  CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 3);
   // That file names no style: the initial ones are back, and the next site-D
   // call says so, though a name hook read the file.
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kSetupPath, fixture::kUpdateTextPath}));
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
 
   // Ten saves within 100 ms, the hooks running between them: the bar keeps
@@ -465,7 +465,7 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(CallSiteA(orc), "[12] Orc");
   AdvanceClock(1);
   CHECK_EQ(CallSiteA(orc), "T9 Orc");
-  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 4);
+  CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 4);
 
   // A folder that gives no notices: the look the watcher makes 20 s after its
   // last finds a save, and the one 300 ms later applies it.
@@ -475,7 +475,7 @@ STANDIN_SCENARIO(live_tuning) {
   AdvanceClock(1);
   AdvanceClock(kSettle);
   CHECK_EQ(CallSiteA(orc), "Unnoticed Orc");
-  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 5);
+  CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 5);
 }
 
 // With every switch off no site is patched, and nothing reads the file again.
@@ -532,7 +532,7 @@ STANDIN_SCENARIO(live_tuning_pieces) {
         save.notices ? "with notices" : "in a folder without notices");
     ++n;
     const std::string whole = Numbered(n);
-    const int reloads = golden::CountLines(LogLines(), kReadAgain);
+    const int reloads = fixture::CountLines(LogLines(), kReadAgain);
     if (!save.notices) AdvanceClock(WatcherDue() - scenarioTicks.load() - 1);  // the fallback look is next
     int updates = 0, torn = 0;
     ULONGLONG shownAfter = 0;
@@ -543,7 +543,7 @@ STANDIN_SCENARIO(live_tuning_pieces) {
       const std::string name = CallSiteB(orc);
       ++updates;
       bool ok = name == NumberedName(n - 1) || name == NumberedName(n);
-      if (!paths.empty() && paths[0] == golden::kSetupPath) {
+      if (!paths.empty() && paths[0] == fixture::kSetupPath) {
         const double offsetX = InvokeNumbers(Invokes()[0])[0];
         ok = ok && (offsetX == -(n - 1) || offsetX == -n);
       }
@@ -568,7 +568,7 @@ STANDIN_SCENARIO(live_tuning_pieces) {
     CHECK_EQ(torn, 0);
     CHECK_EQ(CallSiteB(orc), NumberedName(n));
     CHECK(shownAfter > 0 && shownAfter <= 1000);
-    CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), reloads + 1);
+    CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), reloads + 1);
     Say("live", "%d bar updates, none torn; shown %u ms after the last piece", updates,
         static_cast<unsigned>(shownAfter));
   }
@@ -588,7 +588,7 @@ STANDIN_SCENARIO(live_tuning_file_held) {
   Save(Numbered(1));
   Settle();
   CHECK_EQ(CallSiteB(orc), NumberedName(1));
-  CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
+  CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kSetupPath, fixture::kUpdateTextPath}));
   CHECK_EQ(InvokeNumbers(Invokes()[0])[0], -1.0);
 
   enum Point { kHeldAtOpen, kFailsPartway, kSavedRightAfter };
@@ -621,7 +621,7 @@ STANDIN_SCENARIO(live_tuning_file_held) {
     AdvanceClock(kNoticeDelay);
     CHECK_EQ(readFault.load(), ReadFault::kNone);  // the fault did strike
     CHECK_EQ(CallSiteB(orc), before);
-    CHECK_EQ(SiteDPaths(orc), (Lines{golden::kUpdateTextPath}));
+    CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
     CHECK_EQ(LinesSince(logged), Lines{});
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     if (p.point == kSavedRightAfter) {
@@ -633,10 +633,10 @@ STANDIN_SCENARIO(live_tuning_file_held) {
     CHECK_EQ(CallSiteB(orc), before);  // found, not yet rested
     AdvanceClock(kSettle);
     CHECK_EQ(CallSiteB(orc), NumberedName(n));
-    CHECK_EQ(SiteDPaths(orc), (Lines{golden::kSetupPath, golden::kUpdateTextPath}));
+    CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kSetupPath, fixture::kUpdateTextPath}));
     CHECK_EQ(InvokeNumbers(Invokes()[0])[0], static_cast<double>(-n));
     CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
-    CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), ++reloads);
+    CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), ++reloads);
   }
 }
 
@@ -675,7 +675,7 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
   PostNotice();
   Settle();
   CHECK_EQ(CallSiteA(orc), "Orc!");
-  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 1);
   // Without a notice: the watcher's quiet looks take only the stamp, and
   // every 15th reads the file.
   replaceKeepingStamp("[Main]\nDisplayCombatTarget=false\n[EnemyNameText]\n${name}?\n");
@@ -684,7 +684,7 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
   AdvanceClock(kFallback);
   AdvanceClock(kSettle);
   CHECK_EQ(CallSiteA(orc), "Orc?");
-  CHECK_EQ(golden::CountLines(LogLines(), kReadAgain), 2);
+  CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 2);
 
   // The template line deleted while the bands were edited: the names stay,
   // the bands follow, one line says where the template must go.
@@ -694,11 +694,11 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
   CHECK_EQ(CallSiteA(orc), "Orc?");
   CHECK_EQ(LinesSince(logged).front(), std::string(kReadAgain));
   CHECK_EQ(LogLines().back(), std::string(kTemplateKept));
-  CHECK_EQ(golden::CountLines(LogLines(), kTemplateKept), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kTemplateKept), 1);
   Save("[LevelDifferenceColor]\n0=#FF0000\n[EnemyNameText]\n<font color='${color}'>${name}</font>\n");
   Settle();
   CHECK_EQ(CallSiteB(orc), "<font color='#FF0000'>Orc</font>");
-  CHECK_EQ(golden::CountLines(LogLines(), kTemplateKept), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kTemplateKept), 1);
 }
 
 namespace {
@@ -779,7 +779,7 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
   CHECK_EQ(CallSiteA(orc), "Bad Orc");
   CHECK_EQ(LogLines().back(), std::string("Orrivane.ini is larger than 16 MB (17825792 bytes): it is not read while "
                                           "the game runs; the current settings stay until the next start"));
-  CHECK_EQ(golden::CountLines(LogLines(), LogLines().back()), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), LogLines().back()), 1);
 }
 
 namespace {

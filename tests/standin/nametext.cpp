@@ -122,9 +122,9 @@ STANDIN_SCENARIO(name_sites) {
 // and dumped after them), no site is touched and no sink registered.
 STANDIN_SCENARIO(name_all_switches_off) {
   StartUp();
-  Lines dump = golden::DefaultDump();
-  dump[golden::kOrrivaneLine] = "   Orrivane  =  0";
-  dump[golden::kHealthNumbersLine] = "   DisplayEnemyHealthNumbers  =  0";
+  Lines dump = fixture::DefaultDump();
+  dump[fixture::kOrrivaneLine] = "   Orrivane  =  0";
+  dump[fixture::kHealthNumbersLine] = "   DisplayEnemyHealthNumbers  =  0";
   dump.insert(dump.end(), {"   <b>", "   ${name}", "   </b> ", "   ${level}", "   "});
   CHECK_EQ(LinesAfter("Orrivane Loaded"), dump);
   CheckNameSitesUntouched();

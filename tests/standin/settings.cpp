@@ -63,7 +63,7 @@ STANDIN_SCENARIO(settings_no_file) {
   REQUIRE(Load());
   DataReady();
   Lines expected{"Orrivane", "Orrivane Loaded"};
-  const Lines dump = golden::DefaultDump();
+  const Lines dump = fixture::DefaultDump();
   expected.insert(expected.end(), dump.begin(), dump.end());
   expected.push_back("couldn't open the settings file " + GameFolder() +
                      "\\data\\SKSE\\Plugins\\Orrivane.ini: every setting keeps its default, and the enemy "

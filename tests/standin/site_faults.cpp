@@ -135,7 +135,7 @@ const Case kCases[] = {
 
 std::string Filled(std::string line, const std::vector<std::uint8_t>& bytes, Site site) {
   for (const auto& [mark, text] :
-       {std::pair<std::string, std::string>{"%b", golden::HexBytes(bytes)}, {"%d", Offset(DetourOffset(site))}}) {
+       {std::pair<std::string, std::string>{"%b", fixture::HexBytes(bytes)}, {"%d", Offset(DetourOffset(site))}}) {
     const std::size_t at = line.find(mark);
     if (at != std::string::npos) line.replace(at, mark.size(), text);
   }

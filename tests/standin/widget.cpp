@@ -56,25 +56,25 @@ STANDIN_SCENARIO(widget_loader) {
   OpenMenu("Journal Menu");
   CHECK_EQ(PendingUITasks(), 0);
   CHECK_EQ(RegisteredSinks(), 1);
-  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 0);
+  CHECK_EQ(fixture::CountLines(LogLines(), kLoadedLine), 0);
 
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 2);
   CHECK_EQ(RegisteredSinks(), 0);
-  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);  // written before either task ran
+  CHECK_EQ(fixture::CountLines(LogLines(), kLoadedLine), 1);  // written before either task ran
   CHECK(Invokes().empty());
 
   CloseMenu("Journal Menu");  // no sink any more: nothing more is queued
   CloseMenu("HUD Menu");
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 2);
-  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kLoadedLine), 1);
 
   CHECK_EQ(RunUITasks(), 2);
   CHECK_EQ(DiscardedUITasks(), 2);
   REQUIRE(Invokes().size() == 2u);
   const Invoke& create = Invokes()[0];
-  CHECK_EQ(create.path, std::string(golden::kCreateClipPath));
+  CHECK_EQ(create.path, std::string(fixture::kCreateClipPath));
   CHECK(create.resultNull);
   CHECK_EQ(create.count, 2u);
   CHECK_EQ(Types(create), (std::vector<std::uint32_t>{4, 4}));
@@ -84,7 +84,7 @@ STANDIN_SCENARIO(widget_loader) {
     CHECK(create.args[0].ownerNull && create.args[1].ownerNull);
   }
   const Invoke& load = Invokes()[1];
-  CHECK_EQ(load.path, std::string(golden::kLoadMoviePath));
+  CHECK_EQ(load.path, std::string(fixture::kLoadMoviePath));
   CHECK(load.resultNull);
   CHECK_EQ(load.count, 1u);
   CHECK_EQ(Types(load), (std::vector<std::uint32_t>{4}));
@@ -115,7 +115,7 @@ STANDIN_SCENARIO(widget_loader_without_string_table) {
   OpenMenu("HUD Menu");
   CHECK_EQ(PendingUITasks(), 0);
   CHECK_EQ(RegisteredSinks(), 1);
-  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 0);
+  CHECK_EQ(fixture::CountLines(LogLines(), kLoadedLine), 0);
   for (std::uint32_t result : MenuEventResults()) CHECK_EQ(result, 0u);
 }
 
@@ -163,7 +163,7 @@ STANDIN_SCENARIO(widget_driver) {
   CHECK(Invokes().empty());
   CallSiteDFor(orc);
   REQUIRE(Invokes().size() == 1u);
-  CHECK_EQ(Invokes()[0].path, std::string(golden::kSetupPath));
+  CHECK_EQ(Invokes()[0].path, std::string(fixture::kSetupPath));
   CHECK_EQ(Invokes()[0].count, 8u);
   CHECK_EQ(Types(Invokes()[0]), (std::vector<std::uint32_t>(8, 3)));
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, 110, 45, 100, 16777215}));
@@ -180,7 +180,7 @@ STANDIN_SCENARIO(widget_driver) {
   CallSiteDFor(orc);
   REQUIRE(Invokes().size() == 3u);
   for (const Invoke& call : Invokes()) {
-    CHECK_EQ(call.path, std::string(golden::kUpdateTextPath));
+    CHECK_EQ(call.path, std::string(fixture::kUpdateTextPath));
     CHECK_EQ(Types(call), (std::vector<std::uint32_t>{3, 3, 4}));
     if (call.args.size() == 3) CHECK_EQ(call.args[2].text, std::string(""));
   }
@@ -210,7 +210,7 @@ STANDIN_SCENARIO(widget_driver) {
     ClearInvokes();
     CallSiteDFor(*g.ref);
     CallSiteDFor(*g.ref);
-    CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kHideTextPath}));
+    CHECK_EQ(InvokedPaths(), (std::vector<std::string>{fixture::kHideTextPath}));
     if (!Invokes().empty()) {
       CHECK(Invokes()[0].argsNull);
       CHECK_EQ(Invokes()[0].count, 0u);
@@ -232,7 +232,7 @@ STANDIN_SCENARIO(widget_setup_waits_for_movie) {
   BuildMenuTable({16, 2, true, true});
   CallSiteDFor(orc);
   CallSiteDFor(orc);
-  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kSetupPath, golden::kUpdateTextPath}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{fixture::kSetupPath, fixture::kUpdateTextPath}));
 
   // Without a HUD movie a shown text stays shown until the movie is back.
   orc.health = 0.0f;
@@ -243,7 +243,7 @@ STANDIN_SCENARIO(widget_setup_waits_for_movie) {
   BuildMenuTable({16, 1, true, true});
   CallSiteDFor(orc);
   CallSiteDFor(orc);
-  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kHideTextPath}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{fixture::kHideTextPath}));
 }
 
 // Numbers off, combat target on: -1 first, the target's name, and every
@@ -258,7 +258,7 @@ STANDIN_SCENARIO(widget_combat_target) {
   LoadWidget();
   for (int call = 1; call <= 61; ++call) CallSiteDFor(orc);
   REQUIRE(Invokes().size() == 1u);
-  CHECK_EQ(Invokes()[0].path, std::string(golden::kSetupPath));
+  CHECK_EQ(Invokes()[0].path, std::string(fixture::kSetupPath));
   // The settings file's style: a negative offset stays negative, 0xFF0000 whole.
   CHECK_EQ(InvokeNumbers(Invokes()[0]), (std::vector<double>{0, 30, 100, 16777215, -20, 45, 100, 16711680}));
 
@@ -293,7 +293,7 @@ STANDIN_SCENARIO(widget_combat_target) {
     CHECK_EQ(wolf.freed + bear.freed, 0);
     REQUIRE(Invokes().size() == 1u);
     const Invoke& call = Invokes()[0];
-    CHECK_EQ(call.path, std::string(golden::kUpdateTextPath));
+    CHECK_EQ(call.path, std::string(fixture::kUpdateTextPath));
     CHECK_EQ(InvokeNumbers(call), (std::vector<double>{-1, 90}));
     if (call.args.size() == 3) CHECK_EQ(call.args[2].text, std::string(c.name));
   }
@@ -352,7 +352,7 @@ STANDIN_DEMO_STEP(500, "The HUD opens and the widget loads") {
   Say("demo", "The first menu event with the HUD open queues two UI tasks; the host runs them.");
   OpenMenu("HUD Menu");
   CHECK_EQ(RunUITasks(), 2);
-  CHECK_EQ(golden::CountLines(LogLines(), kLoadedLine), 1);
+  CHECK_EQ(fixture::CountLines(LogLines(), kLoadedLine), 1);
 }
 
 STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and dies") {
@@ -363,7 +363,7 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
   Say("demo", "The widget waits 60 enemy-bar updates after the load, then gets its style.");
   ClearInvokes();
   for (int i = 0; i < 61; ++i) CallSiteD(bandit.handle);
-  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kSetupPath}));
+  CHECK_EQ(InvokedPaths(), (std::vector<std::string>{fixture::kSetupPath}));
 
   struct Moment {
     const char* story;
@@ -380,7 +380,7 @@ STANDIN_DEMO_STEP(510, "A fight: an enemy appears, is hurt, changes target and d
     ClearInvokes();
     UpdateEnemyBar(bandit);
     if (m.health > 0) {
-      CHECK_EQ(InvokedPaths(), (std::vector<std::string>{golden::kUpdateTextPath}));
+      CHECK_EQ(InvokedPaths(), (std::vector<std::string>{fixture::kUpdateTextPath}));
     }
   }
   CHECK(Invokes().empty());  // hidden once, then nothing

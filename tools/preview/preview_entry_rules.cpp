@@ -42,7 +42,7 @@ void EmptyValueHint(const std::string& section, const Entry& entry, const Settin
       }
   } else if (section == "main") {
     const std::pair<const char*, bool SettingsRecord::*> fields[] = {
-        {"orrivane", &SettingsRecord::Orrivane},
+        {"orrivane", &SettingsRecord::DisplayEnemyNameText},
         {"displayenemyhealthnumbers", &SettingsRecord::DisplayEnemyHealthNumbers},
         {"displaycombattarget", &SettingsRecord::DisplayCombatTarget}};
     for (const auto& [name, field] : fields)

@@ -10,7 +10,7 @@
 #include "preview_walk.h"
 
 std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRecord& loaded, AnsiDecoder ansi) {
-  const bool nameTextOn = loaded.Orrivane;
+  const bool nameTextOn = loaded.DisplayEnemyNameText;
   std::vector<PreviewHint> hints;
   auto hint = [&hints](int line, std::string text) { hints.push_back({line, std::move(text)}); };
   auto noName = [&](int line, const std::string& why) {

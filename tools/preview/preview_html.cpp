@@ -242,7 +242,8 @@ std::string BarPage(const std::vector<PreviewBar>& bars, std::uint16_t playerLev
   page += "<h1>The enemy health bar, player level " + std::to_string(playerLevel) + "</h1>\n";
   for (const PreviewBar& bar : bars) {
     page += "<div class=\"enemy\">";
-    page += "<div class=\"name\">" + (settings.Orrivane ? HudMarkupToHtml(bar.markup) : Escape(bar.name)) + "</div>";
+    page += "<div class=\"name\">" + (settings.DisplayEnemyNameText ? HudMarkupToHtml(bar.markup) : Escape(bar.name)) +
+            "</div>";
     page += "<div class=\"bar\"><div class=\"fill\"></div></div><div class=\"clip\">";
     if (settings.DisplayEnemyHealthNumbers)
       page += WidgetText(settings.EnemyHealthNumbers, HealthFigures(settings.EnemyHealthText, 87, 120));

@@ -150,7 +150,7 @@ std::string Difference(const SettingsRecord& with, const SettingsRecord& without
     return what + " is " + a + " with it and " + b + " without";
   };
   const std::pair<const char*, bool SettingsRecord::*> switches[] = {
-      {"Orrivane", &SettingsRecord::Orrivane},
+      {"Orrivane", &SettingsRecord::DisplayEnemyNameText},
       {"DisplayEnemyHealthNumbers", &SettingsRecord::DisplayEnemyHealthNumbers},
       {"DisplayCombatTarget", &SettingsRecord::DisplayCombatTarget}};
   for (const auto& [name, field] : switches)

@@ -216,7 +216,7 @@ PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
   bar.difference = std::int32_t{row.level} - std::int32_t{playerLevel};
   bar.band = DescribeBand(bar.difference);
   bar.color = nametext::ChooseColor(Settings.LevelDifferenceColor, Settings.DefaultColor, bar.difference);
-  if (!Settings.Orrivane) {
+  if (!Settings.DisplayEnemyNameText) {
     bar.markup = bar.shown = row.name;
     return bar;
   }
@@ -235,7 +235,7 @@ PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
 void PrintBar(const PreviewBar& bar) {
   Print("  %s, level %u (difference %+d), colour: %s\n", Shown(bar.name, kBarTextLimit).c_str(), unsigned{bar.level},
         bar.difference, Shown(bar.band, kBarTextLimit).c_str());
-  if (!Settings.Orrivane) {
+  if (!Settings.DisplayEnemyNameText) {
     Print("    the game's own name:  \"%s\"\n", Shown(bar.name, kBarTextLimit).c_str());
     return;
   }
@@ -384,7 +384,7 @@ int Run(const Options& options) {
   Print("----- end of log -----\n");
 
   std::vector<PreviewHint> hints = found ? FindHints(text, Settings, SystemAnsiReader()) : std::vector<PreviewHint>();
-  if (!found && Settings.Orrivane)
+  if (!found && Settings.DisplayEnemyNameText)
     hints.push_back({0, "without a settings file there is no name template: the bar will show no name."});
   if (!hints.empty()) {
     Print("\nHints:\n");
@@ -399,7 +399,7 @@ int Run(const Options& options) {
   for (const PreviewEnemyRow& row : enemies) bars.push_back(ComposeBar(row, options.playerLevel));
 
   Print("\nThe enemy health bar, player level %u:\n", unsigned{options.playerLevel});
-  if (!Settings.Orrivane)
+  if (!Settings.DisplayEnemyNameText)
     Print("  The name text is off ([Main] Orrivane is not true): the plug-in leaves the bar's name alone.\n");
   else if (Settings.EnemyNameText.empty())
     Print("  No name template after [EnemyNameText]: the bar shows an empty name.\n");

@@ -23,11 +23,11 @@ std::vector<std::string> DumpLines(const SettingsRecord& record) {
   return texts;
 }
 
-TEST(ConfigDump, InitialValuesGiveSeventeenLines) { EXPECT_EQ(DumpLines(SettingsRecord{}), golden::DefaultDump()); }
+TEST(ConfigDump, InitialValuesGiveSeventeenLines) { EXPECT_EQ(DumpLines(SettingsRecord{}), fixture::DefaultDump()); }
 
 TEST(ConfigDump, TableLargestKeyFirstAndTokenLines) {
   SettingsRecord record;
-  record.Orrivane = false;
+  record.DisplayEnemyNameText = false;
   record.DisplayCombatTarget = true;
   record.EnemyHealthNumbers = {-1, -2147483647 - 1, 7, 0};
   record.LevelDifferenceColor = {{-5, "#0000FF"}, {0, "%s%d"}, {3, "#FF0000"}};

@@ -85,7 +85,7 @@ std::vector<std::string> DumpOfFile(const std::string& contents) {
 // Without a template the dump is the specified one, line for line; with one,
 // two lines follow the name template's.
 TEST(ConfigHealthTemplate, TheDumpShowsTheTemplateLast) {
-  std::vector<std::string> expected = golden::DefaultDump();
+  std::vector<std::string> expected = fixture::DefaultDump();
   EXPECT_EQ(DumpOfFile("[Main]\n"), expected);
   EXPECT_EQ(DumpOfFile("[EnemyHealthText]\n; ${health} commented out\n"), expected);
 

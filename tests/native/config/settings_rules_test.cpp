@@ -82,7 +82,7 @@ TEST_F(ConfigRules, MainSwitches) {
     SortEntriesBytewise(sorted);
     ApplyMainSection(sorted, record);
     const std::string where = ::testing::PrintToString(c.entries);
-    EXPECT_EQ(record.Orrivane, c.orrivane) << where;
+    EXPECT_EQ(record.DisplayEnemyNameText, c.orrivane) << where;
     EXPECT_EQ(record.DisplayEnemyHealthNumbers, c.healthNumbers) << where;
     EXPECT_EQ(record.DisplayCombatTarget, c.combatTarget) << where;
   }
@@ -215,7 +215,7 @@ TEST_F(ConfigRules, ReportsTheFateOfEveryEntry) {
     if (c.section == kWidget) ApplyWidgetSection(c.sorted, reported.EnemyHealthNumbers, &reports);
     if (c.section == kColours) ApplyLevelColorSection(c.sorted, reported, &reports);
     EXPECT_EQ(LoggedTexts(), quietLog) << where;
-    EXPECT_EQ(reported.Orrivane, quiet.Orrivane) << where;
+    EXPECT_EQ(reported.DisplayEnemyNameText, quiet.DisplayEnemyNameText) << where;
     EXPECT_EQ(reported.EnemyHealthNumbers.Scale, quiet.EnemyHealthNumbers.Scale) << where;
     EXPECT_EQ(reported.LevelDifferenceColor, quiet.LevelDifferenceColor) << where;
     EXPECT_EQ(reported.DefaultColor, quiet.DefaultColor) << where;

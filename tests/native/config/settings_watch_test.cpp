@@ -107,7 +107,7 @@ TEST_F(SettingsWatch, AReloadLogsWhatAStartLogsAndKeepsTheSwitches) {
   expected.push_back("Main switches changed (Orrivane, DisplayCombatTarget): they take effect at the next start");
   EXPECT_EQ(reload, expected);
 
-  EXPECT_TRUE(Settings.Orrivane);
+  EXPECT_TRUE(Settings.DisplayEnemyNameText);
   EXPECT_FALSE(Settings.DisplayCombatTarget);
   EXPECT_EQ(Settings.EnemyNameText, (NameTemplate{"$2", ""}));
   const LiveSettings& live = CurrentLiveSettings();

@@ -19,7 +19,7 @@ TEST(ConfigShippedIni, LoadsWithDefaultsAndNoMessage) {
   EXPECT_TRUE(CapturedLog().empty()) << CapturedLog().front().text;
 
   const SettingsRecord defaults;
-  EXPECT_EQ(record.Orrivane, defaults.Orrivane);
+  EXPECT_EQ(record.DisplayEnemyNameText, defaults.DisplayEnemyNameText);
   EXPECT_EQ(record.DisplayEnemyHealthNumbers, defaults.DisplayEnemyHealthNumbers);
   EXPECT_EQ(record.DisplayCombatTarget, defaults.DisplayCombatTarget);
   for (auto [loaded, initial] : {std::pair{record.EnemyHealthNumbers, defaults.EnemyHealthNumbers},

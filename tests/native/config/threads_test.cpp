@@ -31,10 +31,10 @@
 #include "nametext/name_hooks.h"
 #include "stub_game.h"
 #include "support/log_capture.h"
-#include "widget/enemy_health_widget_manager.h"
 #include "widget/target_lookup_hook.h"
 #include "widget/ui_task.h"
-#include "widget/widget_manager.h"
+#include "widget/widget_loader.h"
+#include "widget/widget_loader_sink.h"
 #include "widget/widget_state.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   std::thread menus([&] {
     const MenuOpenCloseEvent* event = nullptr;
     while (!stop.load(std::memory_order_relaxed)) {
-      WidgetManagerInstance()->HandleMenuEvent(event, nullptr);
+      WidgetLoaderSink()->HandleMenuEvent(event, nullptr);
       for (UIDelegate_v1* task : queued) {
         task->Execute();
         task->Discard();

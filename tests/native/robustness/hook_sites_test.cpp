@@ -80,7 +80,7 @@ void PlaceGameFunction(std::uintptr_t offset, const void* destination) {
 // and the html flag on.
 TEST(HookSites, HtmlFlagGoesOnToWhatTheSiteHeld) {
   stubgame::Install();
-  PlaceGameFunction(game::offset::SiteCCallee, reinterpret_cast<const void*>(&GameOwnText));
+  PlaceGameFunction(game::offset::SetEnemyBarText, reinterpret_cast<const void*>(&GameOwnText));
   const std::uint64_t a = 0xFFFFFFFF00000001u, b = 0x8000000000000000u, c = 0x00000000FFFFFFFFu;
 
   EXPECT_EQ(NameHookHtmlFlag::thunk(a, b, c, false), 0x600Du);

@@ -16,9 +16,9 @@
 #include "stub_game.h"
 #include "support/log.h"
 #include "support/log_capture.h"
-#include "widget/enemy_health_widget_manager.h"
 #include "widget/target_lookup_hook.h"
 #include "widget/ui_task.h"
+#include "widget/widget_loader.h"
 #include "widget/widget_state.h"
 
 // Nothing the game or the host calls may let an exception out.
@@ -29,8 +29,8 @@ static_assert(noexcept(ComposeEnemyName(nullptr, composedNamePlain, true)));
 static_assert(noexcept(Settings.Load()) && noexcept(Settings.Dump()));
 static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) && noexcept(
     OnHostMessage(nullptr)) && noexcept(OnDataReady()));
-static_assert(noexcept(std::declval<EnemyHealthWidgetManager&>().HandleMenuEvent(nullptr, nullptr)) && noexcept(
-    std::declval<EnemyHealthWidgetManager&>().Destroy(0)));
+static_assert(noexcept(std::declval<WidgetLoader&>().HandleMenuEvent(nullptr, nullptr)) && noexcept(
+    std::declval<WidgetLoader&>().Destroy(0)));
 static_assert(noexcept(std::declval<UIInvokeDelegate_v1&>().Execute()) && noexcept(
     std::declval<UIInvokeDelegate_v1&>().Discard()));
 

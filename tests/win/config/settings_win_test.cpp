@@ -72,7 +72,7 @@ void ExpectStyle(const WidgetStyle& actual, const WidgetStyle& expected) {
 
 void ExpectInitialValues(const SettingsRecord& record) {
   const SettingsRecord initial;
-  EXPECT_EQ(record.Orrivane, initial.Orrivane);
+  EXPECT_EQ(record.DisplayEnemyNameText, initial.DisplayEnemyNameText);
   EXPECT_EQ(record.DisplayEnemyHealthNumbers, initial.DisplayEnemyHealthNumbers);
   EXPECT_EQ(record.DisplayCombatTarget, initial.DisplayCombatTarget);
   ExpectStyle(record.EnemyHealthNumbers, initial.EnemyHealthNumbers);
@@ -125,7 +125,7 @@ TEST(WinConfig, LoadReadsTheFileBesideTheGame) {
   std::filesystem::remove(path);
 
   EXPECT_EQ(record.IniPath, path);
-  EXPECT_FALSE(record.Orrivane);
+  EXPECT_FALSE(record.DisplayEnemyNameText);
   EXPECT_TRUE(record.DisplayEnemyHealthNumbers);
   EXPECT_TRUE(record.DisplayCombatTarget);
   ExpectStyle(record.EnemyHealthNumbers, {-10, 8, 80, 0xFF0000});
@@ -343,7 +343,7 @@ TEST(WinConfig, ShippedFileLoadsThroughTheProfileReader) {
   }
   const SettingsRecord record = LoadFrom(path);
   const SettingsRecord initial;
-  EXPECT_TRUE(record.Orrivane);
+  EXPECT_TRUE(record.DisplayEnemyNameText);
   EXPECT_TRUE(record.DisplayEnemyHealthNumbers);
   EXPECT_FALSE(record.DisplayCombatTarget);
   ExpectStyle(record.EnemyHealthNumbers, initial.EnemyHealthNumbers);

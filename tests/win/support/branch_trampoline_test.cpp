@@ -49,7 +49,7 @@ void WriteRoutines() {
     std::uint8_t* r = RoutineAt(i);
     const std::int64_t displ = static_cast<std::int64_t>(Address(OriginalCallee) - (Site(i) + 5));
     ASSERT_TRUE(displ >= INT32_MIN && displ <= INT32_MAX);
-    const auto bytes = golden::SiteRoutineBytes(static_cast<std::int32_t>(displ));
+    const auto bytes = fixture::SiteRoutineBytes(static_cast<std::int32_t>(displ));
     std::memcpy(r, bytes.data(), bytes.size());
   }
   ASSERT_TRUE(VirtualProtect(codePage, sizeof codePage, PAGE_EXECUTE_READ, &old));
@@ -312,7 +312,7 @@ TEST(TrampolineChild, DISABLED_PageWillNotOpen) {
   ASSERT_NE(writable, nullptr);
   ASSERT_NE(code, nullptr);
   // The routine calling +0x100, which holds mov eax,100 / ret.
-  const auto routine = golden::SiteRoutineBytes(0x100 - static_cast<std::int32_t>(golden::kSiteInRoutine + 5));
+  const auto routine = fixture::SiteRoutineBytes(0x100 - static_cast<std::int32_t>(fixture::kSiteInRoutine + 5));
   const std::uint8_t callee[6] = {0xB8, 100, 0, 0, 0, 0xC3};
   std::memcpy(writable, routine.data(), routine.size());
   std::memcpy(writable + 0x100, callee, sizeof callee);

@@ -55,7 +55,7 @@ struct Harness {
     routine = codePage + 0x800 + at - 4;
     site = Address(routine) + 4;
     const std::int64_t displ = static_cast<std::int64_t>(Address(OriginalCallee)) - static_cast<std::int64_t>(site + 5);
-    const auto bytes = golden::SiteRoutineBytes(static_cast<std::int32_t>(displ));
+    const auto bytes = fixture::SiteRoutineBytes(static_cast<std::int32_t>(displ));
     std::memcpy(routine, bytes.data(), bytes.size());
     if (!VirtualProtect(codePage, sizeof codePage, PAGE_EXECUTE_READ, &old)) return why = "VirtualProtect", false;
     FlushInstructionCache(GetCurrentProcess(), codePage, sizeof codePage);

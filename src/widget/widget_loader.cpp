@@ -1,5 +1,5 @@
 // The widget loader.
-#include "widget/enemy_health_widget_manager.h"
+#include "widget/widget_loader.h"
 
 #include "game/game.h"
 #include "support/log.h"
@@ -15,7 +15,7 @@ namespace {
 // Constant-initialised: the sink is valid from library load, before any
 // static initialiser runs, and its storage and table stay until the process
 // ends, so even an event after the exit handlers finds a valid sink.
-constinit EnemyHealthWidgetManager widgetManager;
+constinit WidgetLoader widgetLoader;
 
 // Queues createEmptyMovieClip("EnemyHealthNumbers", "2"), then loadMovie into
 // that clip; the host runs its tasks in order. Both tasks are built before
@@ -45,7 +45,7 @@ bool QueueWidgetLoad() noexcept {
 }
 }  // namespace
 
-EventResult EnemyHealthWidgetManager::HandleMenuEvent(const MenuOpenCloseEvent*, MenuEventSource*) noexcept {
+EventResult WidgetLoader::HandleMenuEvent(const MenuOpenCloseEvent*, MenuEventSource*) noexcept {
   MenuRegistry* registry = game::GetMenuRegistry();
   UIStringTable* strings = game::GetUIStringTable();
   if (registry == nullptr || strings == nullptr) return EventResult::kContinue;
@@ -63,8 +63,8 @@ EventResult EnemyHealthWidgetManager::HandleMenuEvent(const MenuOpenCloseEvent*,
   return EventResult::kContinue;
 }
 
-EnemyHealthWidgetManager* WidgetManagerInstance() noexcept { return &widgetManager; }
+WidgetLoader* WidgetLoaderSink() noexcept { return &widgetLoader; }
 
 // The destructor as the game's table has it, without the free: the sink owns
 // nothing, and it stays registered with the event source if it never loaded.
-void DestroyWidgetManager() noexcept { widgetManager.Destroy(0); }
+void DestroyWidgetLoader() noexcept { widgetLoader.Destroy(0); }

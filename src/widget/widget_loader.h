@@ -4,19 +4,19 @@
 // itself from the game's event source.
 
 #include "widget/menu_event_sink.h"
-#include "widget/widget_manager.h"
+#include "widget/widget_loader_sink.h"
 
 #include <type_traits>
 
-class EnemyHealthWidgetManager final : public BSTEventSink<MenuOpenCloseEvent> {
+class WidgetLoader final : public BSTEventSink<MenuOpenCloseEvent> {
  public:
-  constexpr EnemyHealthWidgetManager() noexcept = default;
+  constexpr WidgetLoader() noexcept = default;
 
   EventResult HandleMenuEvent(const MenuOpenCloseEvent* event, MenuEventSource* source) noexcept override;
 };
 
 // The game sees a table pointer and nothing else.
-static_assert(sizeof(EnemyHealthWidgetManager) == sizeof(void*));
+static_assert(sizeof(WidgetLoader) == sizeof(void*));
 // The compiler registers no exit handler of its own for the static instance;
-// DestroyWidgetManager, in the plug-in's exit order, stands for it.
-static_assert(std::is_trivially_destructible_v<EnemyHealthWidgetManager>);
+// DestroyWidgetLoader, in the plug-in's exit order, stands for it.
+static_assert(std::is_trivially_destructible_v<WidgetLoader>);

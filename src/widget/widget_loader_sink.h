@@ -1,7 +1,7 @@
 #pragma once
 // The menu open/close sink that loads the widget movie into the HUD once.
 
-class EnemyHealthWidgetManager;
+class WidgetLoader;
 struct TaskInterface;
 
 // The host's UI-task queue the loader queues its two tasks on; set by
@@ -9,6 +9,6 @@ struct TaskInterface;
 extern TaskInterface* widgetTaskInterface;
 
 // The one static instance, the sink registered with the game at data ready.
-EnemyHealthWidgetManager* WidgetManagerInstance() noexcept;
+WidgetLoader* WidgetLoaderSink() noexcept;
 // Runs the static instance's destructor; an exit handler.
-void DestroyWidgetManager() noexcept;
+void DestroyWidgetLoader() noexcept;
