@@ -1,8 +1,10 @@
 #pragma once
-// The plug-in's one settings record, filled from Orrivane.ini at data ready
-// and never changed after: the switches and the start's values. What the
+// The settings file: the plug-in's one settings record, filled from
+// Orrivane.ini at data ready and never changed after (the switches and the
+// start's values), the file's location, the profile reader and its model, the
+// rules applied to the sections' entries and the template readers. What the
 // hooks read, and what a reload changes, is the live snapshot
-// (config/settings_watch.h).
+// (config/live_settings.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,53 +14,7 @@
 #include <string_view>
 #include <vector>
 
-// Placement, size and colour of one text of the health widget. The plug-in
-// gives them no unit: the widget movie reads them.
-struct WidgetStyle {
-  std::int32_t OffsetX;
-  std::int32_t OffsetY;
-  std::int32_t Scale;
-  std::int32_t Color;
-};
-
-// Level difference (enemy level minus player level) -> colour text. Each key
-// is the lower end of a band reaching up to the next key.
-using LevelColorTable = std::map<std::int32_t, std::string>;
-
-// Tokens of the name template: literal text (never containing '$', possibly
-// empty) or one of the placeholders below.
-using NameTemplate = std::vector<std::string>;
-
-// The placeholders the template reader makes of ${level}, ${name}, ${color}.
-inline constexpr char kLevelPlaceholder[] = "$1";
-inline constexpr char kNamePlaceholder[] = "$2";
-inline constexpr char kColorPlaceholder[] = "$3";
-
-// What a token stands for. A token beginning with '$' is a placeholder, told
-// apart by its last character; with any other last character it stands for
-// nothing (the reader never makes such a token).
-enum class TokenKind { kLiteral, kLevel, kName, kColor, kNothing };
-
-inline TokenKind KindOfToken(const std::string& token) noexcept {
-  if (token.empty() || token.front() != '$') return TokenKind::kLiteral;
-  switch (token.back()) {
-    case '1': return TokenKind::kLevel;
-    case '2': return TokenKind::kName;
-    case '3': return TokenKind::kColor;
-    default: return TokenKind::kNothing;
-  }
-}
-
-// The health figures' template as the widget movie gets it: the first usable
-// line after "[EnemyHealthText]" with its literal text and the placeholders
-// below kept, every other placeholder and stray '$' dropped. Absent when the
-// file has no such line: the widget then draws the figures its own way.
-using HealthTemplate = std::optional<std::string>;
-
-// Fixed text: the placeholders players write, which the widget movie replaces.
-inline constexpr char kHealthFigurePlaceholder[] = "${health}";
-inline constexpr char kMaxFigurePlaceholder[] = "${max}";
-inline constexpr char kPercentPlaceholder[] = "${percent}";
+#include "config/live_settings.h"
 
 // What Load takes from the settings file before any rule is applied: each
 // key/value section's entries sorted byte-wise, and the template's tokens.
@@ -71,24 +27,17 @@ struct SettingsFileText {
   HealthTemplate EnemyHealthText;
 };
 
-struct SettingsRecord {
-  // The switches of the three features, filled from [Main]. The name text's
-  // key, and its label in the dump, is "orrivane" ("Orrivane").
-  bool DisplayEnemyNameText = true;
-  bool DisplayEnemyHealthNumbers = true;
-  bool DisplayCombatTarget = false;
-  WidgetStyle EnemyHealthNumbers{0, 30, 100, 0xFFFFFF};
-  WidgetStyle CombatTarget{110, 45, 100, 0xFFFFFF};
-  LevelColorTable LevelDifferenceColor;
-  std::string DefaultColor = "#999999";
-  NameTemplate EnemyNameText;
-  HealthTemplate EnemyHealthText;
-  std::string IniPath;
+// What the last Load found, for the lines after the dump at data ready.
+struct LoadReport {
+  bool FileOpened = false;     // the file could be opened
+  bool TemplateFound = false;  // it held a usable name template
+  friend bool operator==(const LoadReport&, const LoadReport&) = default;
+};
 
-  // What the last Load found: whether the file could be opened, and whether
-  // it held a usable template. Only the lines after the dump read them.
-  bool FileOpened = false;
-  bool TemplateFound = false;
+// The plug-in's one settings record, made of its parts: each field is
+// declared once, in its part, with its initial value.
+struct SettingsRecord : Switches, LiveSettings, LoadReport {
+  std::string IniPath;
 
   // Reads Orrivane.ini into the record; logs only values it cannot convert.
   // Never throws: it runs inside the host's data-ready message.

@@ -1,5 +1,4 @@
-// Reading Orrivane.ini again while the game runs, on the settings watcher, and
-// the snapshots the hooks read.
+// Reading Orrivane.ini again while the game runs, on the settings watcher.
 #include "config/settings_watch.h"
 
 #include <memory>
@@ -9,57 +8,9 @@
 #include "support/log.h"
 
 namespace {
-// The initial values' snapshot, in use until data ready publishes the start's.
-ORRIVANE_INIT_GLOBALS const LiveSettings initialLiveSettings = [] {
-  const SettingsRecord initial;
-  LiveSettings live;
-  live.EnemyHealthNumbers = initial.EnemyHealthNumbers;
-  live.CombatTarget = initial.CombatTarget;
-  live.DefaultColor = initial.DefaultColor;
-  return live;
-}();
-}  // namespace
-
-std::atomic<const LiveSettings*> liveSettings{&initialLiveSettings};
-
-namespace {
-
-bool SameStyle(const WidgetStyle& a, const WidgetStyle& b) noexcept {
-  return a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY && a.Scale == b.Scale && a.Color == b.Color;
-}
-
-// The live part of a record.
-void LiveSettingsOf(const SettingsRecord& record, LiveSettings& live) {
-  live.EnemyHealthNumbers = record.EnemyHealthNumbers;
-  live.CombatTarget = record.CombatTarget;
-  live.LevelDifferenceColor = record.LevelDifferenceColor;
-  live.DefaultColor = record.DefaultColor;
-  live.EnemyNameText = record.EnemyNameText;
-  live.EnemyHealthText = record.EnemyHealthText;
-}
-
-// The rule of every publish: `current` stays alive, reachable from `next`, and
-// nothing here or anywhere frees a published snapshot. A hook that loaded
-// `current` an instant ago goes on reading it safely.
-void Publish(LiveSettings* next) noexcept {
-  const LiveSettings* const current = liveSettings.load(std::memory_order_acquire);
-  const bool styleChanged = !SameStyle(next->EnemyHealthNumbers, current->EnemyHealthNumbers) ||
-                            !SameStyle(next->CombatTarget, current->CombatTarget);
-  next->StyleRevision = current->StyleRevision + (styleChanged ? 1u : 0u);
-  next->HealthTextRevision =
-      current->HealthTextRevision + (next->EnemyHealthText != current->EnemyHealthText ? 1u : 0u);
-  next->Replaced = current;
-  liveSettings.store(next, std::memory_order_release);
-}
 
 // The switches a file holds; they take effect only at a start.
-struct Switches {
-  bool DisplayEnemyNameText, DisplayEnemyHealthNumbers, DisplayCombatTarget;
-  friend bool operator==(const Switches&, const Switches&) = default;
-};
-Switches SwitchesOf(const SettingsRecord& record) noexcept {
-  return Switches{record.DisplayEnemyNameText, record.DisplayEnemyHealthNumbers, record.DisplayCombatTarget};
-}
+Switches SwitchesOf(const SettingsRecord& record) noexcept { return record; }
 
 // What a look found under the file's name.
 enum class Sight { kNothing, kMissing, kEmpty, kBytes };
@@ -169,8 +120,8 @@ bool Reload(std::string_view bytes) {
   const bool templateLost = file.EnemyNameText.empty();
   const bool templateTooLarge = TemplateBytes(file.EnemyNameText) > kLiveTemplateLimit;
   if (templateLost || templateTooLarge) file.EnemyNameText = current.EnemyNameText;
-  LiveSettingsOf(file, *next);
-  const bool liveChanged = !SameLiveSettings(*next, current);
+  static_cast<LiveSettings&>(*next) = file;
+  const bool liveChanged = !(*next == current);
   const Switches switches = SwitchesOf(file);
   if (!liveChanged && switches == (fileSwitchesKnown ? fileSwitches : SwitchesOf(Settings))) {
     // Nothing the plug-in uses changed (a comment, a blank, the file saved
@@ -186,7 +137,7 @@ bool Reload(std::string_view bytes) {
   block.Write();
   fileSwitches = switches;
   fileSwitchesKnown = true;
-  if (liveChanged) Publish(next.release());
+  if (liveChanged) PublishLiveSnapshot(next.release());
   return true;
 }
 
@@ -203,29 +154,10 @@ bool InUse(Sight sight, const std::string& bytes) noexcept {
 
 }  // namespace
 
-bool SameLiveSettings(const LiveSettings& a, const LiveSettings& b) noexcept {
-  return SameStyle(a.EnemyHealthNumbers, b.EnemyHealthNumbers) && SameStyle(a.CombatTarget, b.CombatTarget) &&
-         a.LevelDifferenceColor == b.LevelDifferenceColor && a.DefaultColor == b.DefaultColor &&
-         a.EnemyNameText == b.EnemyNameText && a.EnemyHealthText == b.EnemyHealthText;
-}
-
 std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept {
   std::uint64_t bytes = 0;
   for (const std::string& token : tokens) bytes += sizeof token + token.size();
   return bytes;
-}
-
-bool PublishLiveSettings(const SettingsRecord& record) noexcept {
-  LiveSettings* next = new (std::nothrow) LiveSettings;
-  if (next == nullptr) return false;
-  try {
-    LiveSettingsOf(record, *next);
-  } catch (...) {
-    delete next;  // never published: no reader has seen it
-    return false;
-  }
-  Publish(next);
-  return true;
 }
 
 void WatchSettingsFile() noexcept {

@@ -2,64 +2,18 @@
 // Live tuning: while the game runs, Orrivane.ini is read again when it
 // changes, and what can change live (the name template, the colour bands and
 // the default colour, both widget text styles, the health figures' template)
-// reaches the hooks as a new snapshot. The switches keep their start values
-// in Settings: they decided which calls were patched.
+// reaches the hooks as a new snapshot (config/live_settings.h). The switches
+// keep their start values in Settings: they decided which calls were patched.
 //
 // Threads. The looking, reading, parsing and logging run on the settings
 // watcher, a thread of the plug-in's own, started at data ready after the
-// first read and stopped at exit. The hooks (sites A, B and D, on whatever
-// threads the game runs them) only load the published snapshot: one atomic
-// load, then reads of data that never changes. The rule at the publish point
-// (PublishLiveSettings): a snapshot once published is never changed and never
-// freed while the process runs, so a hook that loaded it may use it for as
-// long as it likes; each snapshot keeps the one it replaced alive, and all of
-// them go with the process. A snapshot is published only when a save changed
-// the settings, and its template is at most kLiveTemplateLimit, so they are
-// few and small.
+// first read and stopped at exit. The hooks only load the published snapshot.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "config/live_settings.h"
 #include "config/settings.h"
-
-// What the hooks read of the settings: one reload's result, immutable once
-// published. A new field is copied in LiveSettingsOf and compared in
-// SameLiveSettings (settings_watch.cpp), one line each.
-struct LiveSettings {
-  WidgetStyle EnemyHealthNumbers;
-  WidgetStyle CombatTarget;
-  LevelColorTable LevelDifferenceColor;
-  std::string DefaultColor;
-  NameTemplate EnemyNameText;
-  HealthTemplate EnemyHealthText;
-  // Counts the publishes that changed either widget style; the widget driver
-  // compares it with the one its last Setup carried.
-  std::uint32_t StyleRevision = 0;
-  // Counts the publishes that changed the health figures' template; the
-  // widget driver compares it with the one it last sent.
-  std::uint32_t HealthTextRevision = 0;
-  // The snapshot this one replaced, kept alive with it (see above).
-  const LiveSettings* Replaced = nullptr;
-};
-
-// Whether two snapshots hold the same settings; their revisions and the
-// snapshots they replaced play no part.
-bool SameLiveSettings(const LiveSettings& a, const LiveSettings& b) noexcept;
-
-// The snapshot in use. Never null: before data ready it is the initial values'.
-extern std::atomic<const LiveSettings*> liveSettings;
-
-// The hooks' one load at each call.
-inline const LiveSettings& CurrentLiveSettings() noexcept { return *liveSettings.load(std::memory_order_acquire); }
-
-// Publishes the live part of `record` as the snapshot in use, after the one in
-// use (its style revision counts on if a style differs, its health text
-// revision if the health figures' template does). Returns false, and
-// publishes nothing, when memory runs out. Only one thread at a time may
-// publish: data ready before the watcher starts, then the watcher (tests and
-// tools on their own thread).
-bool PublishLiveSettings(const SettingsRecord& record) noexcept;
 
 // --- Watching the file -------------------------------------------------------
 

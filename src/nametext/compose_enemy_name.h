@@ -3,7 +3,7 @@
 // level and its display name are asked of the game at every call, and the
 // text is composed only when they or the settings changed.
 
-#include "config/settings_watch.h"
+#include "config/live_settings.h"
 #include "game/game.h"
 #include "nametext/kept_name.h"
 

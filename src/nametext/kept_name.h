@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings_watch.h"
+#include "config/live_settings.h"
 #include "nametext/game_text.h"
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"

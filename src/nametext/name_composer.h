@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings.h"
+#include "config/live_settings.h"
 
 namespace nametext {
 

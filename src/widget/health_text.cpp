@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "config/settings_watch.h"
+#include "config/live_settings.h"
 #include "game/game.h"
 #include "widget/menu_lookup.h"
 #include "widget/movie_interface.h"

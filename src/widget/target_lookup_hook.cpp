@@ -3,8 +3,8 @@
 // it the enemy's health figures or hides its text.
 #include "widget/target_lookup_hook.h"
 
+#include "config/live_settings.h"
 #include "config/settings.h"
-#include "config/settings_watch.h"
 #include "game/game.h"
 #include "support/init_order.h"
 #include "support/log.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "nametext/kept_name.h"
 
 namespace {
