@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the widget movie's browser test: installs the pinned npm packages into
-# WORK_DIR (again only when package-lock.json changed), then drives headless
-# Chromium. Usage: run.sh WORK_DIR MOVIE_DIR
+# Runs a browser test: installs the pinned npm packages into WORK_DIR (again
+# only when package-lock.json changed), then runs SCRIPT (the widget movie's
+# test unless given), which drives headless Chromium.
+# Usage: run.sh WORK_DIR MOVIE_DIR [SCRIPT [ARGUMENTS...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$1
@@ -16,4 +17,6 @@ if [ ! -d "$work/node_modules" ] || ! cmp -s "$here/package-lock.json" "$work/pa
     exit 1
   fi
 fi
-exec node "$here/widget_test.mjs" "$work" "$movies"
+script=${3:-widget_test.mjs}
+shift $(( $# < 3 ? $# : 3 ))
+exec node "$here/$script" "$work" "$movies" "$@"

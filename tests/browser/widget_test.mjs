@@ -3,10 +3,8 @@
 // through a table of cases, checking screenshot pixels and read-back values.
 // Usage: node widget_test.mjs WORK_DIR MOVIE_DIR
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { openMovie } from "./ruffle_page.mjs";
 
 const [workArg, moviesArg] = process.argv.slice(2);
 if (!workArg || !moviesArg) {
@@ -15,60 +13,11 @@ if (!workArg || !moviesArg) {
 }
 const work = path.resolve(workArg);
 const movies = path.resolve(moviesArg);
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(work, "package.json"));
-const { chromium } = require("playwright-core");
-const ruffleDir = path.join(work, "node_modules", "@ruffle-rs", "ruffle");
 
-// --- files on 127.0.0.1 only ---
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".map": "application/json", ".swf": "application/x-shockwave-flash" };
-function route(url) {
-  const p = decodeURIComponent(new URL(url, "http://x").pathname);
-  const name = path.basename(p);  // flat folders: no way out of them
-  if (p === "/" || p === "/page.html") return path.join(here, "page.html");
-  if (p === `/ruffle/${name}`) return path.join(ruffleDir, name);
-  // Ruffle resolves the host movie's relative loadMovie against the page,
-  // so the movies sit beside it, as the widget sits beside the game's HUD.
-  if (p === `/${name}` && name.endsWith(".swf")) return path.join(movies, name);
-  return null;
-}
-const server = http.createServer((req, res) => {
-  const file = route(req.url);
-  if (!file || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-  res.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream", "Cache-Control": "no-store" });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-function onPath(exe) {
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const f = path.join(dir, exe);
-    try { fs.accessSync(f, fs.constants.X_OK); return f; } catch {}
-  }
-  return null;
-}
-// The user's own Chromium: ORRIVANE_CHROMIUM if set, else the first on PATH.
-const executablePath = process.env.ORRIVANE_CHROMIUM || onPath("chromium") || onPath("chromium-browser");
-if (!executablePath) { console.error("chromium not found on PATH (or set ORRIVANE_CHROMIUM)"); process.exit(1); }
-const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync"];
-// Chromium's sandbox refuses to start as root; anyone else keeps it (the
-// driver would otherwise pass --no-sandbox for everyone).
-const asRoot = process.getuid?.() === 0;
-
-const browser = await chromium.launch({ executablePath, args, headless: true, chromiumSandbox: !asRoot });
-const log = [];
+const { page, log, close } = await openMovie({ work, movies, movie: "widget_host.swf", callback: "asType" });
 let failures = 0;
 let shots = 0;
 try {
-  const page = await browser.newPage({ viewport: { width: 640, height: 360 }, deviceScaleFactor: 1 });
-  page.on("console", (m) => log.push(`console.${m.type()}: ${m.text()}`));
-  page.on("pageerror", (e) => log.push(`pageerror: ${e.message}`));
-  await page.goto(`${origin}/page.html`);
-  await page.waitForFunction(() => typeof window.player?.asType === "function", null, { timeout: 20000 });
-
   const HUD = ["_root", "HUDMovieBaseInstance", "EnemyHealth_mc"];
   const CLIP = [...HUD, "EnemyHealthNumbers"];
   const WIDGET = [...CLIP, "widget"];
@@ -299,8 +248,7 @@ try {
   failures++;
   console.log(`FAIL ${e.stack ?? e}`);
 } finally {
-  await browser.close();
-  server.close();
+  await close();
 }
 if (failures) {
   console.log(log.join("\n"));
