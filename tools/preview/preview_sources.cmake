@@ -13,4 +13,5 @@ set(preview_hint_sources
   ${CMAKE_CURRENT_LIST_DIR}/preview_health.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_lookalike_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_colour.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/preview_text.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/preview_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flash_html_text.cpp)
