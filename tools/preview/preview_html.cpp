@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "flash_html_text.h"
 #include "preview_colour.h"
 #include "preview_health.h"
 #include "preview_text.h"
@@ -56,33 +57,6 @@ std::string Escape(std::string_view text) {
   return html;
 }
 
-// A tag's attributes: name="value" or name='value'; false if the tag is not
-// made only of such pairs.
-bool ParseAttributes(std::string_view text, std::vector<std::pair<std::string, std::string>>& attributes) {
-  std::size_t i = 0;
-  while (true) {
-    while (i < text.size() && IsMarkupBlank(text[i])) ++i;
-    if (i >= text.size()) return true;
-    const std::size_t nameStart = i;
-    while (i < text.size() && text[i] != '=' && !IsMarkupBlank(text[i])) ++i;
-    const std::string name = Lower(text.substr(nameStart, i - nameStart));
-    while (i < text.size() && IsMarkupBlank(text[i])) ++i;
-    if (name.empty() || i >= text.size() || text[i] != '=') return false;
-    ++i;
-    while (i < text.size() && IsMarkupBlank(text[i])) ++i;
-    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
-      // Unquoted: the HUD drops this attribute; skip its value.
-      while (i < text.size() && !IsMarkupBlank(text[i])) ++i;
-      continue;
-    }
-    const char quote = text[i++];
-    const std::size_t close = text.find(quote, i);
-    if (close == std::string_view::npos) return false;
-    attributes.emplace_back(name, std::string(text.substr(i, close - i)));
-    i = close + 1;
-  }
-}
-
 // A font face as CSS: letters, digits, blanks and a few signs only.
 bool IsSafeFace(std::string_view face) {
   return !face.empty() && face.size() <= 64 && std::all_of(face.begin(), face.end(), [](char c) {
@@ -97,79 +71,34 @@ constexpr int kNameSize = 22;
 }  // namespace
 
 std::string HudMarkupToHtml(std::string_view markup) {
+  // The name field holds one line.
+  const HtmlText field = ReadHtmlText(markup, false);
   std::string html;
-  std::vector<std::string> open;  // the tags opened, innermost last
-  std::size_t i = 0;
-  while (i < markup.size()) {
-    const std::size_t tagStart = markup.find('<', i);
-    if (tagStart == std::string_view::npos) {
-      html += Escape(markup.substr(i));
-      break;
+  std::size_t at = 0;
+  for (const HtmlTextRun& run : field.runs) {
+    const HtmlTextFormat& format = run.format;
+    std::string style;
+    if (format.color) {
+      char color[16];
+      std::snprintf(color, sizeof color, "color:#%06X;", static_cast<unsigned>(*format.color));
+      style += color;
     }
-    html += Escape(markup.substr(i, tagStart - i));
-    const std::size_t tagEnd = markup.find('>', tagStart);
-    if (tagEnd == std::string_view::npos) {
-      html += Escape(markup.substr(tagStart));
-      break;
+    if (format.size) style += "font-size:" + std::to_string(static_cast<int>(*format.size)) + "px;";
+    if (IsSafeFace(format.face)) style += "font-family:'" + format.face + "',sans-serif;";
+    if (format.bold) style += "font-weight:bold;";
+    if (format.italic) style += "font-style:italic;";
+    if (format.underline) style += "text-decoration:underline;";
+    // The field's line breaks are CRs.
+    const std::string_view piece = std::string_view(field.text).substr(at, run.length);
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r', from)) {
+      text += Escape(piece.substr(from, cr - from)) + "<br>";
+      from = cr + 1;
     }
-    const std::string_view inside = markup.substr(tagStart + 1, tagEnd - tagStart - 1);
-    i = tagEnd + 1;
-    std::size_t nameEnd = 0;
-    while (nameEnd < inside.size() && !IsMarkupBlank(inside[nameEnd]) && inside[nameEnd] != '/') ++nameEnd;
-    const bool closing = !inside.empty() && inside[0] == '/';
-    const std::string name = Lower(closing ? TrimMarkupBlanks(inside.substr(1)) : inside.substr(0, nameEnd));
-    std::string_view rest = closing ? std::string_view() : inside.substr(nameEnd);
-    if (!closing && (name == "br")) {
-      const std::string_view tail = rest;
-      if (tail.find_first_not_of(" \t/") == std::string_view::npos) {
-        html += "<br>";
-        continue;
-      }
-    }
-    if (closing) {
-      const auto found = std::find(open.rbegin(), open.rend(), name);
-      if (found != open.rend()) {
-        // Closing an outer tag closes the ones inside it too.
-        while (!open.empty()) {
-          const std::string last = open.back();
-          open.pop_back();
-          html += last == "font" ? "</span>" : "</" + last + ">";
-          if (last == name) break;
-        }
-        continue;
-      }
-    } else if (name == "b" || name == "i" || name == "u") {
-      if (rest.find_first_not_of(" \t") == std::string_view::npos) {
-        html += "<" + name + ">";
-        open.push_back(name);
-        continue;
-      }
-    } else if (name == "font") {
-      std::vector<std::pair<std::string, std::string>> attributes;
-      if (ParseAttributes(rest, attributes)) {
-        std::string style;
-        for (const auto& [attribute, value] : attributes) {
-          if (attribute == "color" && IsRrggbb(value)) {
-            style += "color:" + value + ";";
-          } else if (attribute == "size" && !value.empty() && value.size() <= 3 &&
-                     std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            style += "font-size:" + std::to_string(std::min(std::stoi(value), 200)) + "px;";
-          } else if (attribute == "face" && IsSafeFace(value)) {
-            style += "font-family:'" + value + "',sans-serif;";
-          }
-        }
-        html += style.empty() ? "<span>" : "<span style=\"" + style + "\">";
-        open.push_back("font");
-        continue;
-      }
-    }
-    // A tag the page does not draw: the HUD draws nothing of it either
-    // (Flash's p, a, li, img, span and textformat, a font tag it cannot
-    // read) or drops it as unknown, and shows the text after it.
-  }
-  while (!open.empty()) {
-    html += open.back() == "font" ? "</span>" : "</" + open.back() + ">";
-    open.pop_back();
+    text += Escape(piece.substr(from));
+    html += style.empty() ? "<span>" + text + "</span>" : "<span style=\"" + style + "\">" + text + "</span>";
+    at += run.length;
   }
   return html;
 }

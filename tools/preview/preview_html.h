@@ -21,14 +21,12 @@ struct PreviewBar {
   std::string band;    // which colour band chose ${color}, in words
   std::string color;   // the colour text ${color} stands for
   std::string markup;  // the bar text with its markup, as the HUD gets it
-  std::string shown;   // the bar text as shown
+  std::string shown;   // the bar text as the HUD's name field shows it
 };
 
-// The HUD's markup as HTML: font (color, size, face), b, i, u and br become
-// tags of the page; every other tag is left out, as the HUD draws nothing of
-// Flash's other tags and drops the ones it does not know, and the text between
-// them is text. Colours that are not #RRGGBB and attributes without quotes are
-// left out, as the HUD leaves them out.
+// The bar's name as HTML: the text the HUD's name field holds for the markup,
+// each piece in the colour, size, face and style its tags give it. No tag of
+// the markup reaches the page; the page builds its own.
 std::string HudMarkupToHtml(std::string_view markup);
 
 // The whole page, self-contained.

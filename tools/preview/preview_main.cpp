@@ -1,6 +1,7 @@
 // OrrivanePreview: what the plug-in makes of a settings file, before the game
-// starts. It runs the plug-in's own reading, dump, composer and markup
-// stripping on the file and prints the log lines and the enemy bar's texts.
+// starts. It runs the plug-in's own reading, dump and composer on the file,
+// reads the composed name as the HUD's text field reads HTML, and prints the
+// log lines and the enemy bar's texts.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "nametext/markup.h"
+#include "flash_html_text.h"
 #include "nametext/name_composer.h"
 #include "preview_health.h"
 #include "preview_hints.h"
@@ -66,8 +67,9 @@ constexpr char kUsage[] =
     "  - hints for lines the plug-in reads differently than you may expect, with their line\n"
     "    numbers;\n"
     "  - for each enemy, the name text of the enemy health bar: the bar text with its markup\n"
-    "    (as the HUD gets it) and the bar text as shown (without markup), and the colour\n"
-    "    band that chose ${color};\n"
+    "    (as the HUD gets it) and the bar text as shown (as the HUD's text field reads the\n"
+    "    markup: tags left out, entities such as &lt; decoded), and the colour band that\n"
+    "    chose ${color};\n"
     "  - with a template after [EnemyHealthText], the health figures at full health, at 87\n"
     "    of 120 and at 0.3 of 120.\n"
     "\n"
@@ -223,12 +225,13 @@ PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
   PreviewEnemy enemy{row.level, playerLevel, row.name.c_str()};
   std::string text;
   nametext::ComposeName(text, Settings.EnemyNameText, Settings.LevelDifferenceColor, Settings.DefaultColor, enemy);
-  std::string plain = text;
-  StripMarkup(plain);
+  // Site B's text goes to the name field, which reads it as HTML; the field
+  // holds one line.
+  const std::string markup = AsGameSees(text);
   // A name of megabytes would show no differently in a shortened line; keep
   // the preview's memory small on such a template.
-  bar.markup = AsGameSees(text).substr(0, kBarTextKept);
-  bar.shown = AsGameSees(plain).substr(0, kBarTextKept);
+  bar.markup = markup.substr(0, kBarTextKept);
+  bar.shown = ReadHtmlText(markup, false).text.substr(0, kBarTextKept);
   return bar;
 }
 

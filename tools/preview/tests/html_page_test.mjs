@@ -22,7 +22,7 @@ const shot = join(work, 'bars.png');
 const kWidth = 760, kTitle = 56, kBlock = 190, kNameTop = 14, kNameHeight = 36, kClipLeft = 180;
 const kHealthColumnLeft = 16, kHealthColumnWidth = 248;
 
-const hostile = `Draugr <img src=x onerror="document.title='ran'">`;
+const hostile = `Draugr <img src='x' onerror="document.title='ran'">`;
 const enemies = [
   { name: 'Wolf', level: 10, colour: [0x30, 0x50, 0xff] },    // -10: below every band, the default
   { name: 'Bandit', level: 20, colour: [0x20, 0xe0, 0x20] },  // 0
@@ -148,9 +148,13 @@ check(!/<img/i.test(dom), 'an img element from an enemy name in the page');
 check(!/<title>ran<\/title>/.test(dom), 'a script of the file ran');
 const names = [...dom.matchAll(/<div class="name">(.*?)<\/div>/g)].map((m) => m[1]).join('\n');
 check(!names.includes('&lt;script') && !names.includes('&lt;img'), `a tag of the file or a name drawn as text:\n${names}`);
-check(names.includes('</b></span> document.title=\'ran\' ') || names.includes('</b></span> document.title=&#39;ran&#39; '),
+check(names.includes(' document.title=\'ran\' ') || names.includes(' document.title=&#39;ran&#39; '),
       'the text inside the template\'s <script> kept');
-check(names.includes('<b>Draugr </b>'), 'the enemy name\'s text without its tag');
+// The name's <img> is never closed, so the </b> and </font> after it close
+// nothing: the rest of the bar stays bold, in the band's colour.
+check(names.includes('font-weight:bold;">Draugr  document'), 'the enemy name\'s text without its tag, in bold');
+// The template's &lt;3 is decoded, as the HUD's field decodes it: a < on the page.
+check(names.includes(' &lt;3') && !names.includes('&amp;lt;3'), `the entity &lt; not shown as the HUD shows it:\n${names}`);
 check(dom.includes('"quoted"') || dom.includes('&quot;quoted&quot;'), 'quotes in the template shown as text');
 
 if (failures.length) {
