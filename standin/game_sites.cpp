@@ -2,6 +2,7 @@
 // them are called the way the game calls them, with the checked call.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,13 +111,33 @@ void PointPluginImport(const char* name, void* function) {
 
 void WriteRel32(std::uint8_t* at, std::uint8_t opcode, std::uintptr_t to) {
   at[0] = opcode;
-  const auto displacement = static_cast<std::int32_t>(to - (reinterpret_cast<std::uintptr_t>(at) + 5));
+  const auto wide = static_cast<std::int64_t>(to - (reinterpret_cast<std::uintptr_t>(at) + 5));
+  if (wide < INT32_MIN || wide > INT32_MAX)
+    GameFault("%p is out of a rel32's reach of %p", reinterpret_cast<void*>(to), static_cast<void*>(at));
+  const auto displacement = static_cast<std::int32_t>(wide);
   std::memcpy(at + 1, &displacement, 4);
 }
 }  // namespace
 
 // Spare game code past the enemy-bar routines, 32 bytes a site.
 std::uintptr_t DetourOffset(Site site) { return 0x882A00 + 0x20 * static_cast<std::uintptr_t>(site); }
+
+namespace {
+// Where the covering jumps of a site read and lead, in a block about 370 MB
+// below the site: the displacement from 4 bytes in front of the site to there
+// is E8E8xxxx, with E8 both as the top byte of an E9's displacement (on the
+// site) and as the third of an FF 25's (on the site; its fourth, E8 too,
+// behind it).
+std::uintptr_t CoveringPointer(Site site) {
+  return (ImageBase() + SiteOffset(site) + 2 - 0x17178000) & ~std::uintptr_t{7};
+}
+std::uintptr_t CoveringBlock(Site site) { return CoveringPointer(site) & ~std::uintptr_t{0xFFFF}; }
+}  // namespace
+
+std::uintptr_t CoveringDetour(Site site) {
+  const std::uintptr_t pointerAt = CoveringPointer(site) - CoveringBlock(site);
+  return CoveringBlock(site) + (pointerAt < 0x8000 ? 0x8000 : 0x100);
+}
 
 std::vector<std::uint8_t> PutFaultAt(Site site, SiteFault fault) {
   auto* code = At<std::uint8_t>(SiteOffset(site));
@@ -136,6 +157,37 @@ std::vector<std::uint8_t> PutFaultAt(Site site, SiteFault fault) {
       if (shutSites.empty()) PointPluginImport("VirtualProtect", reinterpret_cast<void*>(&PluginVirtualProtect));
       shutSites.push_back(reinterpret_cast<std::uintptr_t>(code));
       break;
+    case SiteFault::CoveredByJump:
+    case SiteFault::CoveredByIndirectJump: {
+      void* block = VirtualAlloc(reinterpret_cast<void*>(CoveringBlock(site)), 0x10000, MEM_RESERVE | MEM_COMMIT,
+                                 PAGE_EXECUTE_READWRITE);
+      if (block == nullptr) {
+        GameFault("no block for a covering jump's detour at %p (%lu)", reinterpret_cast<void*>(CoveringBlock(site)),
+                  GetLastError());
+        break;
+      }
+      // sub rsp,28h / call callee / jmp back behind the site: the routine's
+      // first two steps, then its rest.
+      auto* out = reinterpret_cast<std::uint8_t*>(CoveringDetour(site));
+      const std::uint8_t subRsp[4] = {0x48, 0x83, 0xEC, 0x28};
+      std::memcpy(out, subRsp, sizeof subRsp);
+      WriteRel32(out + 4, 0xE8, callee);
+      WriteRel32(out + 9, 0xE9, reinterpret_cast<std::uintptr_t>(code) + 5);
+      std::uint8_t* jump = code - 4;
+      if (fault == SiteFault::CoveredByJump) {
+        WriteRel32(jump, 0xE9, CoveringDetour(site));
+      } else {
+        const std::uintptr_t to = CoveringDetour(site);
+        std::memcpy(reinterpret_cast<void*>(CoveringPointer(site)), &to, sizeof to);
+        const auto displacement =
+            static_cast<std::int32_t>(CoveringPointer(site) - (reinterpret_cast<std::uintptr_t>(jump) + 6));
+        jump[0] = 0xFF;
+        jump[1] = 0x25;
+        std::memcpy(jump + 2, &displacement, 4);
+      }
+      if (code[0] != 0xE8) GameFault("the covering jump left no E8 on the site");
+      break;
+    }
   }
   FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
   return {code, code + 5};

@@ -200,11 +200,18 @@ void SetSiteCResult(std::uint64_t value);
 // to a detour elsewhere in the image that goes on to the site's callee (as
 // another build of the game would hold); or a page that VirtualProtect will
 // not open for the plug-in (ERROR_ACCESS_DENIED; call after Query(), which
-// loads the plug-in). The game still works through each. Returns the site's
-// five bytes afterwards; DetourOffset is where its detour lies.
-enum class SiteFault { JumpToDetour, CallIntoImage, ShutPage };
+// loads the plug-in). Or another plug-in's jump that covers the call from 4
+// bytes in front of it, over the routine's sub rsp,28h, to a detour in memory
+// of its own outside any module: a `jmp rel32` whose displacement's top byte
+// is E8, so that the call's five bytes still read as the game's, or a `jmp
+// qword ptr [rip+disp32]` whose displacement's third byte, on the site, is
+// E8. The game still works through each. Returns the site's five bytes
+// afterwards; DetourOffset is where its detour lies in the image,
+// CoveringDetour where the covering jumps lead.
+enum class SiteFault { JumpToDetour, CallIntoImage, ShutPage, CoveredByJump, CoveredByIndirectJump };
 std::vector<std::uint8_t> PutFaultAt(Site site, SiteFault fault);
 std::uintptr_t DetourOffset(Site site);
+std::uintptr_t CoveringDetour(Site site);
 
 // Menus. The registry and the UI string table exist unless a scenario removes them.
 struct MenuTableLayout {

@@ -28,8 +28,9 @@ class BranchTrampoline {
   bool AllocateNearImage() noexcept;
   // Makes the call at `site` call `target` through the next jump slot, the
   // displaced call stored first where the replacement forwards. A site that
-  // holds no call, that forwards but calls elsewhere in the image, or whose
-  // page will not open, stays untouched with one log line: false.
+  // holds no call, that another module's jump from in front of it covers,
+  // that forwards but calls elsewhere in the image, or whose page will not
+  // open, stays untouched with one log line: false.
   // Assertion failures (no block, no room, slot out of reach) end the process.
   bool RedirectCall(const CallSite& site, std::uintptr_t target) noexcept;
   // The same over any view of the process's code (support/call_redirect.h).

@@ -16,17 +16,17 @@ namespace {
 constexpr DWORD kAllocationType = MEM_RESERVE | MEM_COMMIT;
 constexpr DWORD kBlockProtection = PAGE_EXECUTE_READWRITE;
 
+bool QueryRegion(std::uint64_t address, AddressRegion& region) noexcept {
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return false;
+  region = {reinterpret_cast<std::uintptr_t>(info.BaseAddress), info.RegionSize, info.State, info.Protect};
+  return true;
+}
+
 class ProcessAddressSpace final : public AddressSpace {
  public:
   std::uint64_t ImageBase() noexcept override { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
-  bool Query(std::uint64_t address, AddressRegion& region) noexcept override {
-    MEMORY_BASIC_INFORMATION info;
-    if (VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info) == 0) return false;
-    region.base = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
-    region.size = info.RegionSize;
-    region.state = info.State;
-    return true;
-  }
+  bool Query(std::uint64_t address, AddressRegion& region) noexcept override { return QueryRegion(address, region); }
   void* Allocate(std::uint64_t address, std::uint64_t size) noexcept override {
     void* block = VirtualAlloc(reinterpret_cast<void*>(address), size, kAllocationType, kBlockProtection);
     // Bytes no slot uses yet stop a stray jump at once.
@@ -61,6 +61,7 @@ class GameProcessCode final : public ProcessCode {
     std::memcpy(out, reinterpret_cast<const void*>(address), size);
     return true;
   }
+  bool Query(std::uint64_t address, AddressRegion& region) noexcept override { return QueryRegion(address, region); }
   bool ModuleNameAt(std::uint64_t address, char* name, std::size_t capacity) noexcept override {
     HMODULE module = nullptr;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

@@ -3,6 +3,7 @@
 // of the new call.
 #include "support/call_redirect.h"
 
+#include "support/covering_jump.h"
 #include "support/log.h"
 
 #include <atomic>
@@ -170,6 +171,16 @@ bool BranchTrampoline::RedirectCall(ProcessCode& process, const CallSite& site, 
   // bytes; another plug-in that rewrote the site in between sends it round
   // again, to go on to that plug-in's call or to leave its jump alone.
   for (;;) {
+    // Another plug-in's jump from in front of the site runs in place of its
+    // call: a patch of the call would never run, or would cut that jump.
+    CoveringJump cover;
+    if (FindCoveringJump(process, site.address, cover)) {
+      char who[kModuleNameSize];
+      NameRedirector(process, cover.target, who);
+      LogWarning("%s call at +0x%X is covered by a jump at +0x%X into %s: left as it is", site.name,
+                 SiteOffset(process, site.address), SiteOffset(process, cover.at), who);
+      return leave();
+    }
     // A site that holds anything but a call (a jump or a longer patch of
     // another plug-in) would be cut in the middle of its instruction.
     std::uint8_t found[kCallSize];

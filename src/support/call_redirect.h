@@ -10,6 +10,7 @@
 // module list) and, in tests, over a scripted one.
 
 #include "support/branch_trampoline.h"
+#include "support/trampoline_search.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,9 @@ class ProcessCode {
   virtual std::uint64_t ImageSize() noexcept = 0;
   // Copies `size` bytes at `address` when all of them can be read.
   virtual bool Read(std::uint64_t address, void* out, std::size_t size) noexcept = 0;
+  // The region holding `address`, as VirtualQuery gives it; false when it
+  // cannot be queried.
+  virtual bool Query(std::uint64_t address, AddressRegion& region) noexcept = 0;
   // The file name, without its folder, of the module whose image holds
   // `address`; false when no module does.
   virtual bool ModuleNameAt(std::uint64_t address, char* name, std::size_t capacity) noexcept = 0;
@@ -58,8 +62,9 @@ class ProcessCode {
 std::uint64_t DecodeCall(const std::uint8_t (&bytes)[kCallSize], std::uint64_t site) noexcept;
 
 // BranchTrampoline::RedirectCall(process, site, target) makes `site` call
-// `target` through the block's next jump slot, if it still holds a call and
-// its page can be opened; otherwise it is left byte for byte and one line
+// `target` through the block's next jump slot, if it still holds a call, no
+// other module's jump from in front of it covers it (support/covering_jump.h)
+// and its page can be opened; otherwise it is left byte for byte and one line
 // says why. For a site that goes on (site.goesOnTo), the call it held must go
 // to the game's callee, into another module or into this block: a call to
 // anywhere else in the game's image is left as it is with one line. Before

@@ -16,6 +16,7 @@ struct AddressRegion {
   std::uint64_t base;
   std::uint64_t size;
   std::uint32_t state;
+  std::uint32_t protection;  // of its pages, when committed
 };
 
 class AddressSpace {

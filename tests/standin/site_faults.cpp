@@ -1,7 +1,8 @@
 // Sites that depend on each other, and sites the plug-in must leave alone: a
 // name site that holds another patcher's jump, whose page will not open, or
-// (where the call goes on) that calls elsewhere in the game's image; what
-// sites A, B and C then give the bar. And a plug-in whose redirection calls
+// (where the call goes on) that calls elsewhere in the game's image; a site
+// that another patcher's jump covers from in front of it; what sites A, B and
+// C then give the bar. And a plug-in whose redirection calls
 // go on to, unloaded while the game runs.
 #include <windows.h>
 
@@ -39,7 +40,7 @@ std::string Offset(std::uintptr_t offset) {
   return text;
 }
 
-enum class Held { Nothing, Jump, ShutPage, CallIntoImage };
+enum class Held { Nothing, Jump, ShutPage, CallIntoImage, CoveredByJump, CoveredByIndirectJump };
 
 // site_faults.ini: <font color='${color}'>Lv.${level}</font> ${name}, level 12
 // against the player's 10 in the band #FF0000.
@@ -52,7 +53,8 @@ struct Case {
   Site site;
   Held held;
   // The log's lines about the sites: `%b` stands for the five bytes found
-  // at the site, `%d` for the offset of its detour.
+  // at the site, `%d` for the offset of its detour, `%c` for a covering
+  // jump's detour.
   Lines lines;
   const char* a;  // what sites A and B give the bar
   const char* b;
@@ -131,11 +133,53 @@ const Case kCases[] = {
      kMarkup,
      true,
      false},
+    // Another plug-in's jump from in front of the site runs in place of the
+    // call, whose five bytes still read as the game's: a patch there would
+    // never run.
+    {"site_faults_d_covered_by_a_jump",
+     Site::D,
+     Held::CoveredByJump,
+     {"enemy lookup (health widget) call at +0x882564 is covered by a jump at +0x882560 into %c: left as it is",
+      "health widget off: its enemy lookup call could not be patched"},
+     kStripped,
+     kMarkup,
+     true,
+     false},
+    {"site_faults_a_covered_by_a_jump",
+     Site::A,
+     Held::CoveredByJump,
+     {"enemy name (plain) call at +0x88273B is covered by a jump at +0x882737 into %c: left as it is"},
+     kGameName,
+     kMarkup,
+     true,
+     true},
+    // The site reads as a call into the image: replaced, the other plug-in's
+    // jump would be cut; going on, it would blame the game's version.
+    {"site_faults_b_covered_by_an_indirect_jump",
+     Site::B,
+     Held::CoveredByIndirectJump,
+     {"enemy name (markup) call at +0x882781 is covered by a jump at +0x88277D into %c: left as it is"},
+     kStripped,
+     kGameName,
+     true,
+     true},
+    {"site_faults_c_covered_by_an_indirect_jump",
+     Site::C,
+     Held::CoveredByIndirectJump,
+     {"enemy name text (html flag) call at +0x8827F1 is covered by a jump at +0x8827ED into %c: left as it is"},
+     kStripped,
+     kStripped,
+     false,
+     true},
 };
 
 std::string Filled(std::string line, const std::vector<std::uint8_t>& bytes, Site site) {
-  for (const auto& [mark, text] :
-       {std::pair<std::string, std::string>{"%b", fixture::HexBytes(bytes)}, {"%d", Offset(DetourOffset(site))}}) {
+  char covering[64];
+  std::snprintf(covering, sizeof covering, "code outside any module at %016llX",
+                static_cast<unsigned long long>(CoveringDetour(site)));
+  for (const auto& [mark, text] : {std::pair<std::string, std::string>{"%b", fixture::HexBytes(bytes)},
+                                   {"%d", Offset(DetourOffset(site))},
+                                   {"%c", covering}}) {
     const std::size_t at = line.find(mark);
     if (at != std::string::npos) line.replace(at, mark.size(), text);
   }
@@ -155,6 +199,8 @@ void Run(const char* scenario) {
   if (c.held == Held::Jump) held = PutFaultAt(c.site, SiteFault::JumpToDetour);
   if (c.held == Held::ShutPage) held = PutFaultAt(c.site, SiteFault::ShutPage);
   if (c.held == Held::CallIntoImage) held = PutFaultAt(c.site, SiteFault::CallIntoImage);
+  if (c.held == Held::CoveredByJump) held = PutFaultAt(c.site, SiteFault::CoveredByJump);
+  if (c.held == Held::CoveredByIndirectJump) held = PutFaultAt(c.site, SiteFault::CoveredByIndirectJump);
   DataReady();
 
   Lines expected;
@@ -190,6 +236,10 @@ STANDIN_SCENARIO(site_faults_c_holds_a_jump) { Run("site_faults_c_holds_a_jump")
 STANDIN_SCENARIO(site_faults_c_page_shut) { Run("site_faults_c_page_shut"); }
 STANDIN_SCENARIO(site_faults_c_calls_into_image) { Run("site_faults_c_calls_into_image"); }
 STANDIN_SCENARIO(site_faults_d_calls_into_image) { Run("site_faults_d_calls_into_image"); }
+STANDIN_SCENARIO(site_faults_d_covered_by_a_jump) { Run("site_faults_d_covered_by_a_jump"); }
+STANDIN_SCENARIO(site_faults_a_covered_by_a_jump) { Run("site_faults_a_covered_by_a_jump"); }
+STANDIN_SCENARIO(site_faults_b_covered_by_an_indirect_jump) { Run("site_faults_b_covered_by_an_indirect_jump"); }
+STANDIN_SCENARIO(site_faults_c_covered_by_an_indirect_jump) { Run("site_faults_c_covered_by_an_indirect_jump"); }
 
 // Neighbour.dll redirected sites C and D before Orrivane, which goes on to
 // it, and is then unloaded (FreeLibrary on its one reference) while the game

@@ -2,11 +2,14 @@
 // site (the game's own call, another plug-in's call, a call elsewhere in the
 // image, a jump, a longer patch, a page that will not open) ends up holding,
 // what the log says, which call the replacement is handed to go on to and
-// which module is kept loaded; what another plug-in rewriting the site between
+// which module is kept loaded; another plug-in's jump from in front of the
+// site over it, and the game's own bytes there; what another plug-in rewriting the site between
 // the check and the store leaves; and what a thread running the site could fetch
 // between the stores that write it, for every place of a call in its words.
 #include "support/call_redirect.h"
 #include "support/log_capture.h"
+
+#include "../../shared/site_routine.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,10 @@ class ScriptedCode final : public ProcessCode {
   std::uint64_t ImageBase() noexcept override { return kImageBase; }
   std::uint64_t ImageSize() noexcept override { return kImageSize; }
   bool Read(std::uint64_t address, void* out, std::size_t size) noexcept override {
+    if (address >= Address(memory) && address + size <= Address(memory) + sizeof memory) {
+      std::memcpy(out, reinterpret_cast<const void*>(address), size);
+      return true;
+    }
     for (const auto& [at, bytes] : readable) {
       if (address >= at && address + size <= at + bytes.size()) {
         std::memcpy(out, bytes.data() + (address - at), size);
@@ -53,6 +60,16 @@ class ScriptedCode final : public ProcessCode {
       }
     }
     return false;
+  }
+  bool Query(std::uint64_t address, AddressRegion& region) noexcept override {
+    for (const auto& [at, r] : regions) {
+      if (address >= at && address - at < r.size) {
+        region = r;
+        return true;
+      }
+    }
+    region = {address & ~std::uint64_t{0xFFF}, 0x1000, kRegionFree, 0x01};  // PAGE_NOACCESS
+    return true;
   }
   bool ModuleNameAt(std::uint64_t address, char* name, std::size_t capacity) noexcept override {
     for (const auto& [at, module] : modules) {
@@ -119,6 +136,7 @@ class ScriptedCode final : public ProcessCode {
   }
 
   std::map<std::uint64_t, std::vector<std::uint8_t>> readable;  // memory another module holds
+  std::map<std::uint64_t, AddressRegion> regions;               // by base; anywhere else is free
   std::map<std::uint64_t, std::string> modules;                 // 1 MB images by base
   bool refuseWrite = false;
   void (*interfere)(std::uint64_t* word) = nullptr;
@@ -544,6 +562,210 @@ TEST_F(CallRedirect, ASiteRedirectedBeforeThroughThisBlockKeepsWhatTheGameCalled
   EXPECT_EQ(displaced.load(), gameCallee) << "never the plug-in's own slot: the hook would call itself";
   EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory) + 14));
   EXPECT_TRUE(Log().empty());
+}
+
+// `head`, then the `size` low bytes of `value`, then `tail`.
+std::vector<std::uint8_t> Join(std::vector<std::uint8_t> head, std::uint64_t value, std::size_t size,
+                               const std::vector<std::uint8_t>& tail = {}) {
+  for (std::size_t i = 0; i < size; ++i) head.push_back(std::uint8_t(value >> (8 * i)));
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// The jumps other plug-ins write, at `at` to `to`; through a pointer, `to` is
+// where the jump reads its target.
+enum Jump { kRel32, kThroughPointer, kAbsolute, kThroughRax };
+const char* const kJumpNames[] = {"jmp rel32", "jmp [rip+disp32]", "jmp [rip+0] and its target",
+                                  "mov rax,imm64 / jmp rax"};
+std::vector<std::uint8_t> JumpFrom(Jump jump, std::uint64_t at, std::uint64_t to) {
+  switch (jump) {
+    case kRel32: return Join({0xE9}, to - (at + 5), 4);
+    case kThroughPointer: return Join({0xFF, 0x25}, to - (at + 6), 4);
+    case kAbsolute: return Join({0xFF, 0x25, 0, 0, 0, 0}, to, 8);
+    case kThroughRax: return Join({0x48, 0xB8}, to, 8, {0xFF, 0xE0});
+  }
+  return {};
+}
+
+constexpr std::uint32_t kCommitted = 0x1000;  // MEM_COMMIT
+constexpr std::uint32_t kReserved = 0x2000;   // MEM_RESERVE
+constexpr std::uint32_t kExecuteRead = 0x20;  // PAGE_EXECUTE_READ
+constexpr std::uint32_t kReadWrite = 0x04;    // PAGE_READWRITE
+// Another plug-in's image, far from the game's, and code in it.
+constexpr std::uint64_t kNeighbourImage = 0x00007FF612300000;
+constexpr std::uint64_t kFarDetour = kNeighbourImage + 0x40000;
+
+class CoveredSite : public CallRedirect {
+ protected:
+  const std::uint64_t gameCallee = kImageBase + 0x1328A0;
+  // Within a rel32's reach below the image, in memory of no module: from 4
+  // bytes in front of the site an E9 reaches it with E8 as the top byte of
+  // its displacement, so the call's five bytes still read as the game's.
+  const std::uint64_t nearDetour = kSite + 1 - 0x17800000;
+  // Where a jmp [rip+disp32] in front of the site reads its target; from 4
+  // bytes in front, E8 is its displacement's third byte, at the site.
+  const std::uint64_t pointer = kSite + 0xE80100;
+
+  void Place(std::uint64_t at, const std::vector<std::uint8_t>& bytes) {
+    std::memcpy(reinterpret_cast<void*>(at), bytes.data(), bytes.size());
+  }
+  // The game's routine around the site's call: sub rsp,28h / call / add rsp,28h / ret.
+  void HoldRoutine() {
+    const auto routine = fixture::SiteRoutineBytes(static_cast<std::int32_t>(gameCallee - kSite - 5));
+    Place(kSite - fixture::kSiteInRoutine, {routine.begin(), routine.end()});
+  }
+  bool Redirect(bool goesOn, std::atomic<std::uintptr_t>& displaced) {
+    return block.RedirectCall(
+        process, {kSite, "enemy lookup (health widget)", goesOn ? &displaced : nullptr, gameCallee}, kTarget);
+  }
+  std::vector<std::string> CoverLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : Log()) {
+      if (line.find("is covered by") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+// Each form of jump another plug-in writes, starting 14 bytes to 1 byte in
+// front of the call, where the call goes on and where it is replaced. One
+// whose bytes reach into the call's five leaves every byte as it is, with one
+// line naming where it leads; one that ends in front of the call changes
+// nothing.
+TEST_F(CoveredSite, AJumpFromInFrontIntoAnotherModuleLeavesTheSiteAlone) {
+  struct Form {
+    Jump jump;
+    std::uint64_t to;  // the detour, or for jmp [rip+disp32] where it reads it
+    std::string into;  // where the line says it leads
+    std::size_t kept;  // from 4 bytes in front: the site's bytes that still read as the game's call
+  };
+  const Form forms[] = {
+      {kRel32, nearDetour, "code outside any module at " + Hex16(nearDetour), 5},
+      {kThroughPointer, pointer, "Neighbour.dll", 1},
+      {kAbsolute, kFarDetour, "Neighbour.dll", 0},
+      {kThroughRax, kFarDetour, "Neighbour.dll", 0},
+  };
+  for (const Form& form : forms) {
+    for (std::uint64_t back = 1; back <= 14; ++back) {
+      for (const bool goesOn : {true, false}) {
+        SCOPED_TRACE(std::string(kJumpNames[form.jump]) + " " + std::to_string(back) +
+                     " bytes in front of a call that " + (goesOn ? "goes on" : "is replaced"));
+        SetUp();
+        process = ScriptedCode{};
+        process.regions = {{nearDetour & ~0xFFFull, {nearDetour & ~0xFFFull, 0x1000, kCommitted, kExecuteRead}},
+                           {kFarDetour, {kFarDetour, 0x1000, kCommitted, kExecuteRead}}};
+        process.modules = {{kNeighbourImage, "Neighbour.dll"}};
+        process.readable = {{pointer, Join({}, kFarDetour, 8)}};
+        HoldRoutine();
+        const std::vector<std::uint8_t> jump = JumpFrom(form.jump, kSite - back, form.to);
+        Place(kSite - back, jump);
+        const bool reaches = back < jump.size();
+        if (back == 4) {
+          const std::vector<std::uint8_t> game = CallTo(kSite, gameCallee);
+          ASSERT_EQ(Bytes(kSite, form.kept), std::vector<std::uint8_t>(game.begin(), game.begin() + form.kept))
+              << "the site's bytes that still read as the game's call";
+        }
+        const std::vector<std::uint8_t> around = Bytes(kSite - 16, 32);
+
+        std::atomic<std::uintptr_t> displaced{0};
+        const bool patched = Redirect(goesOn, displaced);
+        if (reaches) {
+          char offsets[64];
+          std::snprintf(offsets, sizeof offsets, "+0x400100 is covered by a jump at +0x%X into ",
+                        static_cast<unsigned>(0x400100 - back));
+          EXPECT_FALSE(patched);
+          EXPECT_EQ(Log(), std::vector<std::string>{"warning: enemy lookup (health widget) call at " +
+                                                    std::string(offsets) + form.into + ": left as it is"});
+          EXPECT_EQ(Bytes(kSite - 16, 32), around) << "every byte as it was";
+          EXPECT_EQ(block.m_used, 0u) << "no slot taken";
+          EXPECT_TRUE(process.calls.empty()) << "the page is never opened";
+          EXPECT_EQ(displaced.load(), 0u);
+        } else {
+          EXPECT_TRUE(patched);
+          EXPECT_TRUE(Log().empty()) << ::testing::PrintToString(Log());
+          EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
+          EXPECT_EQ(Bytes(kSite - back, jump.size()), jump) << "the jump in front as it was";
+          if (goesOn) {
+            EXPECT_EQ(displaced.load(), gameCallee);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Jumps over the site that lead to no other module's code: into the game's
+// own image, or into memory that is committed but runs no code, only
+// reserved, or free. The game's own bytes may read as such a jump by chance;
+// none of them is taken for a detour.
+TEST_F(CoveredSite, AJumpThatLeadsToNoOtherModulesCodeCoversNothing) {
+  const std::uint64_t elsewhere = nearDetour & ~0xFFFull;
+  struct Target {
+    const char* name;
+    std::uint64_t to;
+    AddressRegion region;  // where it leads
+  };
+  const Target targets[] = {
+      {"a function of the game", gameCallee, {kImageBase, kImageSize, kCommitted, kExecuteRead}},
+      {"data", nearDetour, {elsewhere, 0x1000, kCommitted, kReadWrite}},
+      // The protection of memory that is not committed means nothing.
+      {"reserved memory", nearDetour, {elsewhere, 0x1000, kReserved, kExecuteRead}},
+      {"free memory", nearDetour, {elsewhere, 0x1000, kRegionFree, 0x01}},
+  };
+  for (const Target& t : targets) {
+    for (const std::uint64_t back : {1u, 4u}) {
+      for (const Jump jump : {kRel32, kThroughPointer, kAbsolute, kThroughRax}) {
+        SCOPED_TRACE(std::string(kJumpNames[jump]) + " " + std::to_string(back) + " bytes in front, into " + t.name);
+        SetUp();
+        process = ScriptedCode{};
+        // The game's image runs code too: what keeps its own jumps out is
+        // that they stay inside it.
+        process.regions = {{kImageBase, {kImageBase, kImageSize, kCommitted, kExecuteRead}}};
+        if (t.region.base != kImageBase) process.regions[t.region.base] = t.region;
+        process.readable = {{pointer, Join({}, t.to, 8)}};
+        HoldRoutine();
+        Place(kSite - back, JumpFrom(jump, kSite - back, jump == kThroughPointer ? pointer : t.to));
+        std::atomic<std::uintptr_t> displaced{0};
+        Redirect(true, displaced);
+        EXPECT_TRUE(CoverLines().empty()) << ::testing::PrintToString(Log());
+      }
+    }
+  }
+}
+
+// The game's own code in front of the routine: bytes that read as part of a
+// jump, a jump that ends before the call, an absolute load into rax. The call
+// is patched as always, with no line.
+TEST_F(CoveredSite, TheGamesOwnBytesInFrontOfASiteAreNoCover) {
+  const std::uint64_t importSlot = kSite + 0x200;  // in the image, holding a function of another module
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // right in front of the call
+  };
+  const Case cases[] = {
+      {"the routine's sub rsp,28h", {0x48, 0x83, 0xEC, 0x28}},
+      // E9 4 bytes in front, E8 the top byte of what would be its displacement.
+      {"mov ecx,0E9h", {0xB9, 0xE9, 0x00, 0x00, 0x00}},
+      {"a jump through the import table that ends at the call", Join({0xFF, 0x25}, importSlot - kSite, 4)},
+      {"mov rax,imm64", Join({0x48, 0xB8}, kFarDetour, 8)},
+      {"a 14-byte absolute jump that ends at the call", Join({0xFF, 0x25, 0, 0, 0, 0}, kFarDetour, 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    process = ScriptedCode{};
+    process.regions = {{kImageBase, {kImageBase, kImageSize, kCommitted, kExecuteRead}},
+                       {kNeighbourImage, {kNeighbourImage, 0x100000, kCommitted, kExecuteRead}}};
+    process.modules = {{kNeighbourImage, "KERNEL32.dll"}};
+    HoldRoutine();
+    Place(importSlot, Join({}, kFarDetour, 8));
+    Place(kSite - c.bytes.size(), c.bytes);
+    std::atomic<std::uintptr_t> displaced{0};
+    EXPECT_TRUE(Redirect(true, displaced));
+    EXPECT_TRUE(Log().empty()) << ::testing::PrintToString(Log());
+    EXPECT_EQ(Bytes(kSite, 5), CallTo(kSite, Address(blockMemory)));
+    EXPECT_EQ(displaced.load(), gameCallee);
+  }
 }
 
 TEST(DecodeCall, TargetOfACallAndNothingElse) {
