@@ -9,6 +9,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -20,10 +21,17 @@
 #include "nametext/markup.h"
 #include "nametext/name_composer.h"
 #include "nametext/name_hooks.h"
+#include "plugin/plugin.h"
 #include "stub_game.h"
 #include "widget/widget_state.h"
 
 namespace bench {
+
+namespace {
+std::unique_ptr<Plugin> typical;
+}  // namespace
+
+Plugin& TypicalPlugin() { return *typical; }
 
 void SetUpTypicalGame() {
   stubgame::Install();
@@ -32,9 +40,10 @@ void SetUpTypicalGame() {
   Settings.LevelDifferenceColor = {{-5, "#00FF00"}, {0, "#FFFFFF"}, {5, "#FF0000"}};
   Settings.DisplayEnemyHealthNumbers = true;
   Settings.DisplayCombatTarget = true;
-  widgetReady = true;  // past the setup delay
   // The hooks read the published snapshot, as in the game after data ready.
   PublishLiveSettings(Settings);
+  typical = std::make_unique<Plugin>(Settings, nullptr);
+  typical->widget.ready = true;  // past the setup delay
 }
 
 }  // namespace bench

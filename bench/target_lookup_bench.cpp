@@ -2,6 +2,8 @@
 // has its movie, and the combat target's name is looked up and sent along.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+#include "plugin/plugin.h"
 #include "stub_game.h"
 #include "widget/target_lookup_hook.h"
 #include "widget/widget_state.h"
@@ -17,7 +19,7 @@ void BM_TargetLookupUpdate(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   if (stubgame::MovieInvokeCount() - before != static_cast<std::uint64_t>(state.iterations()) ||
-      combatTargetName != "Lydia")
+      bench::TypicalPlugin().widget.combatTargetName != "Lydia")
     state.SkipWithError("the hook did not send UpdateText with the target's name");
 }
 BENCHMARK(BM_TargetLookupUpdate)->Unit(benchmark::kNanosecond);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 
-#include "support/init_order.h"
 #include "support/log.h"
 
 namespace {

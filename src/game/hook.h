@@ -17,6 +17,7 @@
 
 #include "game/game.h"
 #include "support/branch_trampoline.h"
+#include "support/log.h"
 
 #include <atomic>
 #include <cstddef>
@@ -52,6 +53,19 @@ class Onward<R(Args...), kGameCallee> {
 
 }  // namespace game
 
+// What a site's failure to patch means, given where its feature lists it:
+//   (nothing)            the feature works on without it;
+//   Required{f, c}       feature `f` cannot work without it: the install stops
+//                        with "<f> off: its <c> call could not be patched";
+//   FallsBackTo<Hook>{}  Hook's row runs its fallback until this site is
+//                        patched, and for good if it cannot be.
+struct Required {
+  const char* feature;  // Fixed text: the failure's line names the feature
+  const char* call;     // and what the call is
+};
+template <class Hook>
+struct FallsBackTo {};
+
 // One hooked site as its feature lists it. The lists' order is the order in
 // which the sites take their jump slots.
 struct HookSite {
@@ -60,6 +74,15 @@ struct HookSite {
   std::uintptr_t (*thunk)() noexcept;     // the replacement's address, read at start-up
   std::atomic<std::uintptr_t>* goesOnTo;  // null: the replacement takes the call's place
   std::uintptr_t gameCallee;              // with goesOnTo: what the game's own call reaches
+  Required required{nullptr, nullptr};    // feature null: the feature works on without the site
+  std::uintptr_t fallsBack = 0;           // the offset of the row that falls back without it; 0: none
+};
+
+// A feature's hooks reach its one object through this pointer, set before any
+// of its sites is patched; the thunks stay static functions that the game calls.
+template <class Feature>
+struct FeatureHook {
+  static inline Feature* self = nullptr;
 };
 
 namespace hook_detail {
@@ -85,6 +108,23 @@ std::uintptr_t ThunkAddress() noexcept {
 
 // The row of `Hook`, checked against the game function its site calls.
 template <class Hook>
+constexpr HookSite SiteOf() noexcept;
+
+template <class Hook>
+constexpr HookSite SiteOf(Required required) noexcept {
+  HookSite site = SiteOf<Hook>();
+  site.required = required;
+  return site;
+}
+
+template <class Hook, class Other>
+constexpr HookSite SiteOf(FallsBackTo<Other>) noexcept {
+  HookSite site = SiteOf<Hook>();
+  site.fallsBack = Other::kOffset;
+  return site;
+}
+
+template <class Hook>
 constexpr HookSite SiteOf() noexcept {
   static_assert(hook_detail::IsNoexcept(&Hook::thunk), "a hook's thunk is noexcept: the game's frames are below it");
   if constexpr (hook_detail::GoesOn<Hook>) {
@@ -105,10 +145,38 @@ bool IsSiteOf(const HookSite& site) noexcept {
   return site.thunk == &hook_detail::ThunkAddress<Hook>;
 }
 
-// No two rows of a list share a site or a name.
+// The row of the site at `offset` in `sites`; N when it has none.
+template <std::size_t N>
+constexpr std::size_t RowAt(const HookSite (&sites)[N], std::uintptr_t offset) noexcept {
+  std::size_t row = 0;
+  while (row < N && sites[row].offset != offset) ++row;
+  return row;
+}
+// The row of `Hook` in `sites`.
+template <class Hook, std::size_t N>
+constexpr std::size_t RowOf(const HookSite (&sites)[N]) noexcept {
+  return RowAt(sites, Hook::kOffset);
+}
+
+// Per row of a feature's list: whether the row runs its fallback now. All
+// false until the feature's sites are patched (tests and benchmarks run hooks
+// without that). Read by the hooks on any game thread.
+template <std::size_t N>
+class SiteFallbacks {
+ public:
+  bool On(std::size_t row) const noexcept { return m_on[row].load(std::memory_order_relaxed); }
+  void Set(std::size_t row, bool on) noexcept { m_on[row].store(on, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> m_on[N] = {};
+};
+
+// No two rows of a list share a site or a name, and a row that falls back
+// on another names a row of the same list.
 template <std::size_t N>
 constexpr bool SitesAreDistinct(const HookSite (&sites)[N]) noexcept {
   for (std::size_t i = 0; i < N; ++i) {
+    if (sites[i].fallsBack != 0 && RowAt(sites, sites[i].fallsBack) == N) return false;
     for (std::size_t j = i + 1; j < N; ++j) {
       if (sites[i].offset == sites[j].offset) return false;
       const char* a = sites[i].name;
@@ -126,4 +194,25 @@ inline bool RedirectSite(BranchTrampoline& trampoline, const HookSite& site) noe
   const CallSite call{game::Address(site.offset), site.name, site.goesOnTo,
                       site.goesOnTo != nullptr ? game::Address(site.gameCallee) : 0};
   return trampoline.RedirectCall(call, site.thunk());
+}
+
+// Patches a feature's sites in their order, each as its row says: a row that
+// another falls back on runs its fallback from the start until that other is
+// patched. False, with the row's line, when a required site could not be
+// patched; the later rows are then left alone.
+template <std::size_t N>
+bool PatchSites(BranchTrampoline& trampoline, const HookSite (&sites)[N], SiteFallbacks<N>& fallbacks) noexcept {
+  for (const HookSite& site : sites)
+    if (site.fallsBack != 0) fallbacks.Set(RowAt(sites, site.fallsBack), true);
+  for (const HookSite& site : sites) {
+    if (RedirectSite(trampoline, site)) {
+      if (site.fallsBack != 0) fallbacks.Set(RowAt(sites, site.fallsBack), false);
+    } else if (site.required.feature != nullptr) {
+      // Fixed text, with the row's words: "health widget off: its enemy lookup
+      // call could not be patched".
+      LogError("%s off: its %s call could not be patched", site.required.feature, site.required.call);
+      return false;
+    }
+  }
+  return true;
 }

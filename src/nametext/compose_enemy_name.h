@@ -7,14 +7,6 @@
 #include "game/game.h"
 #include "nametext/kept_name.h"
 
-// The texts the name hooks hand the game, one per site: site A's (tags
-// removed) and site B's. Each is its site's own, so a call at one site never
-// changes the text the other handed back; a site's text stays valid until
-// the next call at that site. The game makes the calls of one site one at a
-// time, on the thread that updates the HUD's enemy bar.
-extern nametext::KeptName composedNamePlain;
-extern nametext::KeptName composedNameMarkup;
-
 // The text of the live settings' template (the snapshot in use) for `enemy`,
 // kept in `site`: the game is asked for the enemy's level, the player's level
 // and the enemy's name once each, as the template uses them, and the text is

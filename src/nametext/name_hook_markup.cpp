@@ -3,9 +3,8 @@
 // the tags.
 #include "nametext/compose_enemy_name.h"
 #include "nametext/name_hooks.h"
-
-std::atomic<bool> markupRendered{true};
+#include "nametext/name_text.h"
 
 const char* NameHookMarkup::thunk(GameActor* enemy) noexcept {
-  return ComposeEnemyName(enemy, composedNameMarkup, !markupRendered.load(std::memory_order_relaxed));
+  return ComposeEnemyName(enemy, self->markupName, self->MarkupStripped());
 }

@@ -6,11 +6,12 @@
 #include "game/game.h"
 #include "game/hook.h"
 
-#include <atomic>
 #include <cstdint>
 
+struct NameText;  // nametext/name_text.h: the state the hooks work on
+
 // Site A: the name as plain text; the composed name without its tags.
-struct NameHookPlain {
+struct NameHookPlain : FeatureHook<NameText> {
   static constexpr const char* kName = "enemy name (plain)";
   static constexpr std::uintptr_t kOffset = game::offset::SiteA;
   using Replaces = game::EnemyBarName;
@@ -18,8 +19,8 @@ struct NameHookPlain {
 };
 
 // Site B: the name with markup; the composed name whole, or without its tags
-// while markupRendered is false.
-struct NameHookMarkup {
+// while site C does not make the bar render them (its fallback).
+struct NameHookMarkup : FeatureHook<NameText> {
   static constexpr const char* kName = "enemy name (markup)";
   static constexpr std::uintptr_t kOffset = game::offset::SiteB;
   using Replaces = game::EnemyBarName;
@@ -36,13 +37,9 @@ struct NameHookHtmlFlag {
   static inline game::Onward<game::EnemyBarText, game::offset::SetEnemyBarText> func;
 };
 
-// The name text's sites in the order they take their jump slots.
+// The name text's sites in the order they take their jump slots. Without site
+// C the bar would show site B's tags as text, so site B strips them until C is
+// patched; sites A and B each work without the other sites.
 inline constexpr HookSite kNameTextSites[] = {SiteOf<NameHookPlain>(), SiteOf<NameHookMarkup>(),
-                                              SiteOf<NameHookHtmlFlag>()};
+                                              SiteOf<NameHookHtmlFlag>(FallsBackTo<NameHookMarkup>{})};
 static_assert(SitesAreDistinct(kNameTextSites));
-
-// True while site C makes the bar render site B's text as html; without it
-// the bar would show site B's tags as text. nametext::Install sets it from
-// site C's patch; true before then, for hooks run without the install
-// (tests, benchmarks).
-extern std::atomic<bool> markupRendered;

@@ -1,13 +1,16 @@
 // Start-up once the game's data is loaded: trampolines, settings, then each
 // enabled feature patches its sites, in that order. The first feature installed
 // takes the first jump slot.
+#include <new>
+
 #include "config/settings.h"
 #include "config/settings_watch.h"
-#include "nametext/install.h"
 #include "plugin/host.h"
+#include "plugin/plugin.h"
 #include "support/branch_trampoline.h"
 #include "support/log.h"
-#include "widget/install.h"
+
+Plugin* plugin = nullptr;
 
 // Fixed text: the two error lines, which players' logs and the tests read.
 void OnDataReady() noexcept {
@@ -29,9 +32,11 @@ void OnDataReady() noexcept {
   Settings.LogLoadProblems();
   PublishLiveSettings(Settings);  // out of memory: the hooks keep the initial values
 
-  if (Settings.DisplayEnemyNameText) nametext::Install(branchTrampoline);
-  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
-    widget::Install(branchTrampoline, taskInterface);
+  // Never deleted (plugin.h); a repeated data-ready message keeps the first.
+  if (plugin == nullptr) plugin = new (std::nothrow) Plugin(Settings, taskInterface);
+  if (plugin == nullptr) return;  // out of memory: the game runs unpatched
+  if (Settings.DisplayEnemyNameText) plugin->names.Install(branchTrampoline);
+  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) plugin->widget.Install(branchTrampoline);
   // Live tuning only for a feature that is on: with every switch off nothing
   // is patched, and the file is not read again.
   if (Settings.DisplayEnemyNameText || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)

@@ -3,18 +3,23 @@
 // the settings watcher, the codegen buffer, the branch trampoline, the widget
 // manager, the log.
 #include "config/settings_watch.h"
+#include "plugin/host.h"
+#include "plugin/plugin.h"
 #include "support/branch_trampoline.h"
 #include "support/init_order.h"
 #include "support/log.h"
-#include "widget/widget_loader_sink.h"
 
 #include <cstdlib>
 
 namespace {
 void CloseLogAtExit() { CloseLog(); }
-// Does nothing on purpose: it stands, in this order, for the static sink's
-// destructor, which owns nothing and leaves the sink valid for late events.
-void DestroyWidgetLoaderAtExit() { DestroyWidgetLoader(); }
+// Does nothing on purpose: it stands, in this order, for the sink's
+// destructor as the game's table has it, without the free. The sink owns
+// nothing and stays valid for late events (it stays registered if it never
+// loaded the widget).
+void DestroyWidgetLoaderAtExit() {
+  if (plugin != nullptr) plugin->widget.loader.Destroy(0);
+}
 void ReleaseBranchTrampolineAtExit() { branchTrampoline.ReleaseBlock(); }
 void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }
 // At process exit Windows has ended the watcher before these handlers run;

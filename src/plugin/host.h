@@ -59,6 +59,10 @@ extern TaskInterface* taskInterface;
 void OnHostMessage(HostMessage* message) noexcept;
 void OnDataReady() noexcept;
 
+struct Plugin;
+// The features, built by the first OnDataReady; null before it.
+extern Plugin* plugin;
+
 extern "C" {
 bool SKSEPlugin_Query(const HostQueryRecord* query, PluginInfoRecord* info) noexcept;
 bool SKSEPlugin_Load(const void* host) noexcept;

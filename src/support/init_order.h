@@ -4,9 +4,10 @@
 // across translation units; objects of one priority may start in any order.
 //
 //   1. ModuleBase: the game executable's load address;
-//   2. the initial values of the settings and the empty global texts (a hooked
-//      site's address is taken from its row when its feature is installed);
-//   3. the four exit handlers (run in reverse at exit, before the teardown of 2).
+//   2. the initial values of the settings record and of the live settings'
+//      first snapshot (a hooked site's address is taken from its row when its
+//      feature is installed; the features are built at data ready);
+//   3. the exit handlers (run in reverse at exit, before the teardown of 2).
 
 #define ORRIVANE_INIT_MODULE_BASE __attribute__((init_priority(101)))
 #define ORRIVANE_INIT_GLOBALS __attribute__((init_priority(102)))

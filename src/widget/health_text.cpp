@@ -11,35 +11,30 @@
 #include "widget/ui_value.h"
 
 namespace {
-// The health text revision of the snapshot last sent (or found to need
-// nothing), and whether the widget holds a template of ours.
-std::uint32_t sentRevision = 0;
-bool templateSent = false;
-
 // The template's text lives in the snapshot, which is never freed.
-void Send(MovieView* movie, const LiveSettings& live) noexcept {
+void Send(HealthTextSent& sent, MovieView* movie, const LiveSettings& live) noexcept {
   UIValue format;
   format.MakeText(live.EnemyHealthText ? live.EnemyHealthText->c_str() : "");
   game::MovieInvoke(movie, actionscript::kSetHealthFormatPath, nullptr, &format,
                     actionscript::kSetHealthFormatArgCount);
-  templateSent = live.EnemyHealthText.has_value();
-  sentRevision = live.HealthTextRevision;
+  sent.templateSent = live.EnemyHealthText.has_value();
+  sent.revision = live.HealthTextRevision;
 }
 }  // namespace
 
-void SendHealthTextAfterSetup(MovieView* movie, const LiveSettings& live) noexcept {
-  if (live.EnemyHealthText || templateSent)
-    Send(movie, live);
+void SendHealthTextAfterSetup(HealthTextSent& sent, MovieView* movie, const LiveSettings& live) noexcept {
+  if (live.EnemyHealthText || sent.templateSent)
+    Send(sent, movie, live);
   else
-    sentRevision = live.HealthTextRevision;
+    sent.revision = live.HealthTextRevision;
 }
 
-void RefreshHealthText(const LiveSettings& live) noexcept {
-  if (sentRevision == live.HealthTextRevision) return;
-  if (!live.EnemyHealthText && !templateSent) {
-    sentRevision = live.HealthTextRevision;  // the widget draws its own text already
+void RefreshHealthText(HealthTextSent& sent, const LiveSettings& live) noexcept {
+  if (sent.revision == live.HealthTextRevision) return;
+  if (!live.EnemyHealthText && !sent.templateSent) {
+    sent.revision = live.HealthTextRevision;  // the widget draws its own text already
     return;
   }
   MovieView* movie = GetHudMovie();
-  if (movie != nullptr) Send(movie, live);
+  if (movie != nullptr) Send(sent, movie, live);
 }

@@ -4,19 +4,22 @@
 // itself from the game's event source.
 
 #include "widget/menu_event_sink.h"
-#include "widget/widget_loader_sink.h"
 
+#include <cstddef>
 #include <type_traits>
+
+struct HealthWidget;
 
 class WidgetLoader final : public BSTEventSink<MenuOpenCloseEvent> {
  public:
-  constexpr WidgetLoader() noexcept = default;
+  explicit constexpr WidgetLoader(HealthWidget& widget) noexcept : m_widget(&widget) {}
 
   EventResult HandleMenuEvent(const MenuOpenCloseEvent* event, MenuEventSource* source) noexcept override;
+
+ private:
+  HealthWidget* m_widget;  // the plug-in's own: the game reads only the table pointer before it
 };
 
-// The game sees a table pointer and nothing else.
-static_assert(sizeof(WidgetLoader) == sizeof(void*));
-// The compiler registers no exit handler of its own for the static instance;
-// DestroyWidgetLoader, in the plug-in's exit order, stands for it.
+// The compiler registers no exit handler of its own for the sink; the one in
+// the plug-in's exit order stands for its destructor.
 static_assert(std::is_trivially_destructible_v<WidgetLoader>);

@@ -29,12 +29,12 @@
 #include "config/settings.h"
 #include "config/settings_watch.h"
 #include "nametext/name_hooks.h"
+#include "plugin/plugin.h"
 #include "stub_game.h"
 #include "support/log_capture.h"
 #include "widget/target_lookup_hook.h"
 #include "widget/ui_task.h"
 #include "widget/widget_loader.h"
-#include "widget/widget_loader_sink.h"
 #include "widget/widget_state.h"
 
 namespace {
@@ -57,7 +57,6 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   SetLogEcho(false);
   stubgame::Install();
   stubgame::SetHudMovie(true);
-  widgetTaskInterface = &tasks;
   // One file per process: other builds and checkouts run this test at the same time.
   const std::string path = ::testing::TempDir() + "orrivane_threads." + std::to_string(::getpid()) + ".ini";
   const std::string beside = path + ".new";
@@ -69,6 +68,7 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   WatchSettingsFile();
   Settings.Load();
   ASSERT_TRUE(PublishLiveSettings(Settings));
+  Plugin features(Settings, &tasks);
   const LiveSettings* const start = &CurrentLiveSettings();
   ASSERT_TRUE(StartSettingsWatcher(0, 0));  // look again at once; two reads that agree apply a save
 
@@ -99,7 +99,7 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   std::thread menus([&] {
     const MenuOpenCloseEvent* event = nullptr;
     while (!stop.load(std::memory_order_relaxed)) {
-      WidgetLoaderSink()->HandleMenuEvent(event, nullptr);
+      features.widget.loader.HandleMenuEvent(event, nullptr);
       for (UIDelegate_v1* task : queued) {
         task->Execute();
         task->Discard();
@@ -138,8 +138,8 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   std::printf("%d reloads published\n", reloads);
   EXPECT_GE(reloads, 1000);
   EXPECT_EQ(tornNames.load(), 0);
-  EXPECT_EQ(widgetStage.load(), kWidgetSetupStage);
-  EXPECT_TRUE(widgetReady);
+  EXPECT_EQ(features.widget.stage.load(), kWidgetSetupStage);
+  EXPECT_TRUE(features.widget.ready);
   EXPECT_GT(stubgame::HealthFormatCount(), 0u);
   std::remove(path.c_str());
   std::remove(beside.c_str());

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "config/settings.h"
@@ -13,6 +14,7 @@
 #include "nametext/compose_enemy_name.h"
 #include "nametext/name_hooks.h"
 #include "plugin/host.h"
+#include "plugin/plugin.h"
 #include "stub_game.h"
 #include "support/log.h"
 #include "support/log_capture.h"
@@ -25,7 +27,7 @@
 static_assert(noexcept(NameHookPlain::thunk(nullptr)) && noexcept(NameHookMarkup::thunk(nullptr)) && noexcept(
     NameHookHtmlFlag::thunk(0, 0, 0, false)));
 static_assert(noexcept(TargetLookupHook::thunk(nullptr, nullptr)));
-static_assert(noexcept(ComposeEnemyName(nullptr, composedNamePlain, true)));
+static_assert(noexcept(ComposeEnemyName(nullptr, std::declval<nametext::KeptName&>(), true)));
 static_assert(noexcept(Settings.Load()) && noexcept(Settings.Dump()));
 static_assert(noexcept(SKSEPlugin_Query(nullptr, nullptr)) && noexcept(SKSEPlugin_Load(nullptr)) && noexcept(
     OnHostMessage(nullptr)) && noexcept(OnDataReady()));
@@ -47,7 +49,9 @@ class Hooks : public ::testing::Test {
     Settings.DisplayEnemyHealthNumbers = true;
     Settings.DisplayCombatTarget = true;
     ASSERT_TRUE(PublishLiveSettings(Settings));  // what data ready does after Load
+    features = std::make_unique<Plugin>(Settings, nullptr);
   }
+  std::unique_ptr<Plugin> features;
 };
 
 TEST_F(Hooks, NoHeapUseOnceAnEnemyHasBeenNamed) {
@@ -76,7 +80,7 @@ TEST_F(Hooks, NoHeapUseOnceAnEnemyHasBeenNamed) {
 }
 
 TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
-  widgetReady = true;
+  features->widget.ready = true;
   RefHandle handle = stubgame::kEnemyHandle;
   GameRef* slot = nullptr;
   ASSERT_TRUE(TargetLookupHook::thunk(&handle, &slot));  // the first call may grow combatTargetName
@@ -92,7 +96,7 @@ TEST_F(Hooks, NoHeapUseInTheTargetLookupUpdatePath) {
   EXPECT_EQ(stubgame::MovieInvokeCount() - invokes, 1000u);
   EXPECT_NE(std::string(stubgame::LastInvokePath()).find("widget.UpdateText"), std::string::npos);
   EXPECT_EQ(stubgame::LastInvokeFirstNumber(), 100.0);
-  EXPECT_EQ(combatTargetName, "Lydia");
+  EXPECT_EQ(features->widget.combatTargetName, "Lydia");
 }
 
 // The hooks' steady path stays off the heap while the watcher reads the
@@ -104,11 +108,12 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\n${name}\n";
   Settings.IniPath = path;
   WatchSettingsFile();
-  widgetReady = true;
+  features->widget.ready = true;
   GameActor* enemy = stubgame::Enemy().AsActor();
   RefHandle handle = stubgame::kEnemyHandle;
   GameRef* slot = nullptr;
-  NameHookPlain::thunk(enemy);
+  NameHookPlain::thunk(enemy);  // the first call at each site may grow its text
+  NameHookMarkup::thunk(enemy);
   TargetLookupHook::thunk(&handle, &slot);
   SetLogEcho(false);
   const std::uint64_t formats = stubgame::HealthFormatCount();
