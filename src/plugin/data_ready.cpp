@@ -33,7 +33,7 @@ void OnDataReady() noexcept {
   PublishLiveSettings(Settings);  // out of memory: the hooks keep the initial values
 
   // Never deleted (plugin.h); a repeated data-ready message keeps the first.
-  if (plugin == nullptr) plugin = new (std::nothrow) Plugin(Settings, taskInterface);
+  if (plugin == nullptr) plugin = new (std::nothrow) Plugin(Settings, host.tasks);
   if (plugin == nullptr) return;  // out of memory: the game runs unpatched
   if (Settings.DisplayEnemyNameText) plugin->names.Install(branchTrampoline);
   if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) plugin->widget.Install(branchTrampoline);

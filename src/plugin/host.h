@@ -52,9 +52,13 @@ inline constexpr std::uint32_t kTaskInterfaceId = 4;
 inline constexpr std::uint32_t kTaskVersionMin = 2;
 inline constexpr std::uint32_t kDataReadyMessage = 8;
 
-extern std::uint32_t pluginHandle;
-extern MessagingInterface* messagingInterface;
-extern TaskInterface* taskInterface;
+// What the host handed over at the query, kept for the load and data ready.
+struct HostInterfaces {
+  std::uint32_t pluginHandle = 0xFFFFFFFF;
+  MessagingInterface* messaging = nullptr;
+  TaskInterface* tasks = nullptr;  // the widget's UI tasks go to its queue
+};
+extern HostInterfaces host;
 
 void OnHostMessage(HostMessage* message) noexcept;
 void OnDataReady() noexcept;

@@ -3,9 +3,7 @@
 #include "support/log.h"
 #include "widget/ui_task.h"
 
-std::uint32_t pluginHandle = 0xFFFFFFFF;
-MessagingInterface* messagingInterface = nullptr;
-TaskInterface* taskInterface = nullptr;
+HostInterfaces host;
 
 // Fixed text, the name and every log line below: the host shows the name,
 // and players, their tools and the tests read the lines. Do not reword them.
@@ -39,7 +37,7 @@ extern "C" bool SKSEPlugin_Query(const HostQueryRecord* query, PluginInfoRecord*
   info->infoVersion = 1;
   info->name = kPluginName;
   info->version = 1;
-  pluginHandle = query->ObtainPluginHandle();
+  host.pluginHandle = query->ObtainPluginHandle();
 
   if (query->isEditor != 0) {
     LogMessage("loaded in editor, marking as incompatible");
@@ -50,13 +48,13 @@ extern "C" bool SKSEPlugin_Query(const HostQueryRecord* query, PluginInfoRecord*
     return false;
   }
 
-  return ObtainInterface(query, kMessagingInterfaceId, kMessagingVersionMin, "messaging", messagingInterface) &&
-         ObtainInterface(query, kTaskInterfaceId, kTaskVersionMin, "task", taskInterface);
+  return ObtainInterface(query, kMessagingInterfaceId, kMessagingVersionMin, "messaging", host.messaging) &&
+         ObtainInterface(query, kTaskInterfaceId, kTaskVersionMin, "task", host.tasks);
 }
 
 extern "C" bool SKSEPlugin_Load(const void*) noexcept {
   LogMessage("Orrivane Loaded");
-  messagingInterface->AddListener(pluginHandle, "SKSE", OnHostMessage);
+  host.messaging->AddListener(host.pluginHandle, "SKSE", OnHostMessage);
   return true;
 }
 
