@@ -102,20 +102,9 @@ alignas(16) unsigned char hudMenu[0x40];
 alignas(16) unsigned char hudMovie[0x40];
 const char hudMenuName[] = "HUD Menu";
 
-// movabs rax, destination; jmp rax
 void* MakeInternedStringStub(InternedString* out, const char*) {
   *out = InternedString{hudMenuName};
   return out;
-}
-
-void WriteJump(std::uintptr_t offset, const void* destination) {
-  unsigned char* at = reinterpret_cast<unsigned char*>(ModuleBase + offset);
-  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(destination);
-  at[0] = 0x48;
-  at[1] = 0xB8;
-  std::memcpy(at + 2, &address, sizeof address);
-  at[10] = 0xFF;
-  at[11] = 0xE0;
 }
 
 template <class T>
@@ -152,14 +141,14 @@ void Install() {
   ModuleBase = reinterpret_cast<std::uintptr_t>(image);
 
   namespace at = game::offset;
-  WriteJump(at::ActorLevel, reinterpret_cast<const void*>(&ActorLevelStub));
-  WriteJump(at::RefDisplayName, reinterpret_cast<const void*>(&RefDisplayNameStub));
-  WriteJump(at::ResolveRefHandle, reinterpret_cast<const void*>(&ResolveRefHandleStub));
-  WriteJump(at::CastToActor, reinterpret_cast<const void*>(&CastToActorStub));
-  WriteJump(at::HashInternedString, reinterpret_cast<const void*>(&HashStub));
-  WriteJump(at::IsMenuOpen, reinterpret_cast<const void*>(&IsMenuOpenStub));
-  WriteJump(at::RemoveMenuEventSink, reinterpret_cast<const void*>(&RemoveMenuEventSinkStub));
-  WriteJump(at::MakeInternedString, reinterpret_cast<const void*>(&MakeInternedStringStub));
+  stubgame::WriteJump(at::ActorLevel, reinterpret_cast<const void*>(&ActorLevelStub));
+  stubgame::WriteJump(at::RefDisplayName, reinterpret_cast<const void*>(&RefDisplayNameStub));
+  stubgame::WriteJump(at::ResolveRefHandle, reinterpret_cast<const void*>(&ResolveRefHandleStub));
+  stubgame::WriteJump(at::CastToActor, reinterpret_cast<const void*>(&CastToActorStub));
+  stubgame::WriteJump(at::HashInternedString, reinterpret_cast<const void*>(&HashStub));
+  stubgame::WriteJump(at::IsMenuOpen, reinterpret_cast<const void*>(&IsMenuOpenStub));
+  stubgame::WriteJump(at::RemoveMenuEventSink, reinterpret_cast<const void*>(&RemoveMenuEventSinkStub));
+  stubgame::WriteJump(at::MakeInternedString, reinterpret_cast<const void*>(&MakeInternedStringStub));
 
   SetUpRef(player, true, 25, "Prisoner");
   SetUpRef(enemy, true, 27, "Draugr Restless Lord");
@@ -195,3 +184,14 @@ double LastInvokeFirstNumber() noexcept { return lastFirstNumber; }
 std::uint64_t HealthFormatCount() noexcept { return healthFormatCount; }
 
 }  // namespace stubgame
+
+// movabs rax, destination; jmp rax
+void stubgame::WriteJump(std::uintptr_t offset, const void* destination) {
+  unsigned char* at = reinterpret_cast<unsigned char*>(ModuleBase + offset);
+  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(destination);
+  at[0] = 0x48;
+  at[1] = 0xB8;
+  std::memcpy(at + 2, &address, sizeof address);
+  at[10] = 0xFF;
+  at[11] = 0xE0;
+}

@@ -31,6 +31,10 @@ namespace stubgame {
 // Builds the image once and points ModuleBase at it; later calls do nothing.
 void Install();
 
+// Puts a 12-byte jump to `destination` at the game function's `offset`, so
+// that the catalogue's calls of it reach `destination`.
+void WriteJump(std::uintptr_t offset, const void* destination);
+
 // Handles ResolveRefHandle resolves: 1 the enemy, 2 its combat target, 3 a
 // reference that is no character. Any other handle fails with a null slot.
 inline constexpr RefHandle kEnemyHandle = 1;

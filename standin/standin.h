@@ -287,6 +287,12 @@ std::string GameFolder();
 std::string SettingsPath();
 std::string FileBytes(const std::string& path);
 
+// Points the loaded plug-in's import of `name` (from kernel32) at
+// `replacement`, so that a scenario stands between the plug-in and Windows
+// (its clock, its waits, its reads). Stops the scenario unless exactly one
+// import has the name.
+void PatchImport(const char* name, const void* replacement);
+
 }  // namespace standin
 
 #define STANDIN_CAT2(a, b) a##b

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,23 @@
 
 namespace {
 
-// Jump slots go in this order: the name text's sites, then the widget's. The
-// names are the ones every log line about a site quotes.
-TEST(HookSites, ListsGiveTheSlotOrderAndTheLoggedNames) {
+// Jump slots go in this order: the name text's sites, then the widget's. Each
+// row is the catalogue's site and callee; the names are the ones every log
+// line about a site quotes, and a failure means what the feature needs.
+TEST(HookSites, ListsGiveTheSlotOrderTheLoggedNamesAndWhatAFailureMeans) {
   struct Expected {
     const char* name;
     std::uintptr_t offset;
-    bool goesOn;
-    std::uintptr_t gameCallee;
+    std::uintptr_t gameCallee;  // 0: the hook takes the call's place
+    const char* requiredBy;     // null: the feature works on without the site
+    std::uintptr_t fallsBack;   // the site whose row falls back without this one; 0: none
   };
+  namespace at = game::offset;
   const Expected expected[] = {
-      {"enemy name (plain)", 0x88273B, false, 0},
-      {"enemy name (markup)", 0x882781, false, 0},
-      {"enemy name text (html flag)", 0x8827F1, true, 0xECCCF0},
-      {"enemy lookup (health widget)", 0x882564, true, 0x1328A0},
+      {"enemy name (plain)", at::SiteA, 0, nullptr, 0},
+      {"enemy name (markup)", at::SiteB, 0, nullptr, 0},
+      {"enemy name text (html flag)", at::SiteC, at::SetEnemyBarText, nullptr, at::SiteB},
+      {"enemy lookup (health widget)", at::SiteD, at::ResolveRefHandle, "health widget", 0},
   };
   std::vector<HookSite> sites(std::begin(kNameTextSites), std::end(kNameTextSites));
   sites.insert(sites.end(), std::begin(kWidgetSites), std::end(kWidgetSites));
@@ -36,8 +38,11 @@ TEST(HookSites, ListsGiveTheSlotOrderAndTheLoggedNames) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(std::string(sites[i].name), expected[i].name);
     EXPECT_EQ(sites[i].offset, expected[i].offset);
-    EXPECT_EQ(sites[i].goesOnTo != nullptr, expected[i].goesOn);
+    EXPECT_EQ(sites[i].goesOnTo != nullptr, expected[i].gameCallee != 0);
     EXPECT_EQ(sites[i].gameCallee, expected[i].gameCallee);
+    EXPECT_EQ(std::string(sites[i].required.feature ? sites[i].required.feature : "(none)"),
+              expected[i].requiredBy ? expected[i].requiredBy : "(none)");
+    EXPECT_EQ(sites[i].fallsBack, expected[i].fallsBack);
     EXPECT_NE(sites[i].thunk(), 0u);
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_NE(sites[i].offset, sites[j].offset) << "a site patched twice";
@@ -46,6 +51,7 @@ TEST(HookSites, ListsGiveTheSlotOrderAndTheLoggedNames) {
   }
   EXPECT_TRUE(IsSiteOf<NameHookHtmlFlag>(kNameTextSites[2]));
   EXPECT_FALSE(IsSiteOf<NameHookHtmlFlag>(kNameTextSites[1]));
+  EXPECT_EQ(RowOf<NameHookMarkup>(kNameTextSites), 1u);
 }
 
 struct TextCall {
@@ -64,23 +70,12 @@ std::uint64_t OtherPluginText(std::uint64_t a, std::uint64_t b, std::uint64_t c,
   return 0x0BE4;
 }
 
-// movabs rax, destination; jmp rax, at the game function's offset.
-void PlaceGameFunction(std::uintptr_t offset, const void* destination) {
-  auto* at = reinterpret_cast<unsigned char*>(game::Address(offset));
-  const std::uint64_t address = reinterpret_cast<std::uintptr_t>(destination);
-  at[0] = 0x48;
-  at[1] = 0xB8;
-  std::memcpy(at + 2, &address, sizeof address);
-  at[10] = 0xFF;
-  at[11] = 0xE0;
-}
-
 // Site C's hook before its site is patched reaches the game's own callee,
 // afterwards what the site held; both with the site's arguments bit for bit
 // and the html flag on.
 TEST(HookSites, HtmlFlagGoesOnToWhatTheSiteHeld) {
   stubgame::Install();
-  PlaceGameFunction(game::offset::SetEnemyBarText, reinterpret_cast<const void*>(&GameOwnText));
+  stubgame::WriteJump(game::offset::SetEnemyBarText, reinterpret_cast<const void*>(&GameOwnText));
   const std::uint64_t a = 0xFFFFFFFF00000001u, b = 0x8000000000000000u, c = 0x00000000FFFFFFFFu;
 
   EXPECT_EQ(NameHookHtmlFlag::thunk(a, b, c, false), 0x600Du);
