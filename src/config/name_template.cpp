@@ -47,10 +47,23 @@ bool ContinuesComment(std::string_view comment, std::string_view templateLine) n
   return (first >= 'a' && first <= 'z') || !markup;
 }
 
+std::size_t Count(std::string_view text, std::string_view what) noexcept {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
 // Whether a line seems to be the rest of the template line right before it:
-// it holds a placeholder or closes a tag.
-bool ContinuesTemplate(std::string_view line) noexcept {
-  return line.find("${") != std::string_view::npos || line.find("</") != std::string_view::npos;
+// it begins with a closing tag, or closes a tag the template opens, or the
+// template is cut inside a tag, or it holds the name the template lacks.
+bool ContinuesTemplate(std::string_view templateLine, std::string_view line) noexcept {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::size_t opened = Count(templateLine, "<") - Count(templateLine, "</");
+  const std::size_t closed = Count(templateLine, "</") + Count(templateLine, "/>");
+  return line.substr(first, 2) == "</" || Count(templateLine, "<") > Count(templateLine, ">") ||
+         (opened > closed && line.find("</") != std::string_view::npos) ||
+         (line.find("${name}") != std::string_view::npos && templateLine.find("${name}") == std::string_view::npos);
 }
 
 // The lines after the template, from `at` up to the next section header.
@@ -95,7 +108,9 @@ bool FindTemplateLine(std::string_view text, std::string_view header, std::strin
     }
     found = line.substr(first);
     note(start, TemplateLineFate::kTemplate);
-    if (report != nullptr) NoteLinesNotRead(text, at, *report);
+    // A section header taken as the template opens its section: the lines
+    // after it are that section's.
+    if (report != nullptr && line[first] != '[') NoteLinesNotRead(text, at, *report);
     return true;
   }
   return false;
@@ -156,13 +171,26 @@ TemplateReport ReportTemplateLines(std::string_view fileBytes, std::string_view 
   std::string_view found;
   FindTemplateLine(fileBytes, header, found, &report);
   auto& lines = report.lines;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  // The line meant as the template: the template line, or, when that seems
+  // to be the rest of a comment, the next line that is no comment.
+  std::size_t meant = lines.size();
+  bool meantIsNext = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     TemplateLineReport& line = lines[i];
-    const TemplateLineReport& before = lines[i - 1];
-    if (line.fate == TemplateLineFate::kTemplate && before.fate == TemplateLineFate::kComment)
-      line.looksWrapped = ContinuesComment(before.text, TrimLeft(line.text));
-    else if (line.fate == TemplateLineFate::kNotRead && before.fate == TemplateLineFate::kTemplate)
-      line.looksWrapped = ContinuesTemplate(line.text);
+    if (line.fate == TemplateLineFate::kTemplate) {
+      line.looksWrapped = i > 0 && lines[i - 1].fate == TemplateLineFate::kComment &&
+                          ContinuesComment(lines[i - 1].text, TrimLeft(line.text));
+      meant = i;
+      meantIsNext = line.looksWrapped;
+    } else if (line.fate == TemplateLineFate::kNotRead && TrimLeft(line.text).substr(0, 1) != ";" &&
+               !TrimLeft(line.text).empty()) {
+      if (meantIsNext) {
+        meant = i;
+        meantIsNext = false;
+        continue;
+      }
+      line.looksWrapped = meant + 1 == i && ContinuesTemplate(TrimLeft(lines[meant].text), line.text);
+    }
   }
   return report;
 }

@@ -235,7 +235,8 @@ struct TemplateReport {
   bool headerFound = false;
   std::size_t headerStart = 0;
   // The lines after the header, up to the end, or, once the template line is
-  // found, up to the next line that begins with '['.
+  // found, up to the next line that begins with '[' (none when the template
+  // line is itself a section header).
   std::vector<TemplateLineReport> lines;
 };
 // The report on the first line that is exactly `header` ("[EnemyNameText]" or

@@ -58,11 +58,17 @@ TEST(ConfigTemplate, ReportsTheFateOfEveryLineAfterTheHeader) {
         {F::kNotRead, false}}},
       {"[EnemyNameText]\n; Write the template below, with\nplaceholders such as ${level}\n${name}\n",
        true,
-       {{F::kComment, false}, {F::kTemplate, true}, {F::kNotRead, true}}},
+       {{F::kComment, false}, {F::kTemplate, true}, {F::kNotRead, false}}},
       {"[EnemyNameText]\n; The template:\n${name}\n", true, {{F::kComment, false}, {F::kTemplate, false}}},
       {"[EnemyNameText]\n;\n\n", true, {{F::kComment, false}, {F::kBlank, false}}},
       {"[enemynametext]\n${name}\n", false, {}},
   };
+  // A second template line that is a whole template of its own is no rest.
+  const TemplateReport health =
+      ReportTemplateLines("[EnemyHealthText]\n${health} / ${max}\n${percent}%\n", "[EnemyHealthText]");
+  ASSERT_EQ(health.lines.size(), 2u);
+  EXPECT_EQ(health.lines[1].fate, F::kNotRead);
+  EXPECT_FALSE(health.lines[1].looksWrapped);
   for (const auto& c : cases) {
     const TemplateReport report = ReportTemplateLines(c.file, "[EnemyNameText]");
     EXPECT_EQ(report.headerFound, c.header) << c.file;
