@@ -72,7 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!IsUtf8(hint.text, bad)) Fail("a hint that is not UTF-8", hint.text);
       for (char c : hint.text)
         if (static_cast<unsigned char>(c) < 0x20) Fail("a control byte in a hint", hint.text);
-      if (hint.text.size() > 1200) Fail("a hint too long to read", hint.text);
+      // A quote of the file reads one way only: each backslash begins \\ or \xNN.
+      for (std::size_t i = hint.text.find('\\'); i != std::string::npos; i = hint.text.find('\\', i + 2)) {
+        const std::string_view escape = std::string_view(hint.text).substr(i, 4);
+        if (escape.substr(0, 2) != "\\\\" &&
+            !(escape.size() == 4 && escape[1] == 'x' && IsHexDigit(escape[2]) && IsHexDigit(escape[3])))
+          Fail("a backslash that begins no escape", hint.text);
+      }
+      std::size_t characters = 0;
+      for (char c : hint.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (characters > kHintCharacters + 1) Fail("a hint too long to read", hint.text);
       // A line to paste: one line, of the file's own size or so.
       if (!hint.fix.empty() && hint.line == 0) Fail("a line to paste for no line", hint.fix);
       if (!IsUtf8(hint.fix, bad)) Fail("a line to paste that is not UTF-8", hint.fix);

@@ -51,19 +51,82 @@ int TemplateLine(std::string_view bytes, std::string_view& found) {
   return 0;
 }
 
+const std::vector<std::string>& HealthPlaceholders() {
+  static const std::vector<std::string> known = {"health", "max", "percent"};
+  return known;
+}
+
+// The words players write for the figures, by what they mean.
+const Synonyms& HealthSynonyms() {
+  static const Synonyms synonyms = {{"current", "health"},
+                                    {"cur", "health"},
+                                    {"hp", "health"},
+                                    {"hitpoints", "health"},
+                                    {"currenthealth", "health"},
+                                    {"curhealth", "health"},
+                                    {"life", "health"},
+                                    {"now", "health"},
+                                    {"maximum", "max"},
+                                    {"maxhealth", "max"},
+                                    {"maxhp", "max"},
+                                    {"total", "max"},
+                                    {"full", "max"},
+                                    {"totalhealth", "max"},
+                                    {"healthmax", "max"},
+                                    {"pct", "percent"},
+                                    {"perc", "percent"},
+                                    {"percentage", "percent"},
+                                    {"percents", "percent"}};
+  return synonyms;
+}
+
 std::string UnknownPlaceholderHint(std::string_view name) {
-  const std::string written = "${" + std::string(name) + "}";
+  const std::string written = Shown("${" + std::string(name) + "}");
   if (name == "level" || name == "name" || name == "color")
     return written + " belongs to the name template of [EnemyNameText]; the health figures drop it. Theirs are " +
            "${health}, ${max} and ${percent}.";
-  const std::vector<std::string> known = {"health", "max", "percent"};
   std::string text = written + " is no placeholder of the health figures: it is dropped and shows nothing.";
-  if (const auto nearest = Nearest(name, known))
-    text += " Did you mean ${" + *nearest + "}?" +
-            (Lower(name) == *nearest ? " Placeholders are written in small letters." : "");
+  if (const auto meant = MeantPlaceholder(name, HealthPlaceholders(), HealthSynonyms()))
+    text += " Did you mean ${" + *meant + "}?" +
+            (Lower(name) == *meant ? " Placeholders are written in small letters." : "");
   else
     text += " They are ${health}, ${max} and ${percent}.";
   return text;
+}
+
+// The word of letters at the start of `text`.
+std::string_view WordAt(std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'))) ++end;
+  return text.substr(0, end);
+}
+
+// What the line shows that a player may not expect: a $ before a word with no
+// braces, a placeholder written %like this%, and %% (no escape: two signs).
+void PlainSignHints(int number, std::string_view line, std::vector<PreviewHint>& hints) {
+  for (std::size_t at = line.find('$'); at != std::string_view::npos; at = line.find('$', at + 1)) {
+    const std::string_view word = WordAt(line.substr(at + 1));
+    if (word.empty()) continue;
+    const auto meant = MeantPlaceholder(word, HealthPlaceholders(), HealthSynonyms());
+    hints.push_back(
+        {number, "[EnemyHealthText]: the $ of " + Shown(line.substr(at, word.size() + 1)) +
+                     " starts no placeholder without braces: it is dropped, and " + Shown(word) + " shows as text." +
+                     (meant ? " Write ${" + *meant + "}." : std::string(" Placeholders are written ${health}."))});
+    break;
+  }
+  for (std::size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+    const std::string_view word = WordAt(line.substr(at + 1));
+    if (word.empty() || at + 1 + word.size() >= line.size() || line[at + 1 + word.size()] != '%') continue;
+    const auto meant = MeantPlaceholder(word, HealthPlaceholders(), HealthSynonyms());
+    if (!meant) continue;
+    hints.push_back({number, "[EnemyHealthText]: " + Shown(line.substr(at, word.size() + 2)) +
+                                 " is no placeholder, and shows as typed. Write ${" + *meant + "}."});
+    break;
+  }
+  if (line.find("%%") != std::string_view::npos)
+    hints.push_back({number,
+                     "[EnemyHealthText]: %% shows as two signs: the figures show every character but a placeholder "
+                     "as typed. Write one %."});
 }
 
 }  // namespace
@@ -107,8 +170,9 @@ void HealthTemplateHints(std::string_view fileBytes, std::vector<PreviewHint>& h
     pos = close + 1;
     if (name == "percent") percentSeen = true;
     if (name == "health" || name == "max" || name == "percent" || !reported.insert(name).second) continue;
-    hints.push_back({number, "[EnemyHealthText]: " + Shown(UnknownPlaceholderHint(name), 400)});
+    hints.push_back({number, "[EnemyHealthText]: " + UnknownPlaceholderHint(name)});
   }
+  PlainSignHints(number, line, hints);
   if (strayPercent) {
     const HealthTemplate cleaned = CleanHealthTemplateLine(line);
     hints.push_back({number,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "preview_hints.h"
+#include "preview_hint.h"
 
 // The figures the widget movie draws for `health` of `total`: without a
 // template "87 / 120" (health rounded up, total rounded); with one, the

@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "preview_text.h"
+#include "preview_hint.h"
 
-struct PreviewHint {
-  int line;  // 1-based; 0 for the file as a whole
-  std::string text;
-  // A line to paste in place of line `line` (the text ends by saying so), or
-  // empty. Pasted, it gives no hint of its own.
-  std::string fix = {};
-};
-
-// Text in the system's ANSI code page, as UTF-8.
-using AnsiDecoder = std::string (*)(std::string_view);
+// The most characters a hint has; its quotes of the file are cut well before.
+inline constexpr std::size_t kHintCharacters = 400;
 
 // `loaded`: the settings as the plug-in makes them of these bytes (at start
 // and, the switches aside, after a live reload: both apply the file to the

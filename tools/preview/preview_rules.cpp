@@ -2,6 +2,7 @@
 // lets through go to the rules of their section, and the buffer's own cut.
 #include "preview_rules.h"
 
+#include "preview_fates.h"
 #include "preview_section_rules.h"
 #include "preview_text.h"
 
@@ -31,6 +32,7 @@ std::vector<Entry> ThroughBuffer(const std::vector<Entry>& entries) {
   if (!received.empty() && received.back().text != texts.back()) {
     Entry& cut = received.back();
     cut.text = texts.back();
+    cut.cutShort = true;
     const std::size_t equals = cut.text.find('=');
     cut.hasEquals = equals != std::string::npos;
     cut.key = cut.text.substr(0, equals);
@@ -62,17 +64,15 @@ void LengthHint(const std::string& spelt, const std::vector<Entry>& entries, std
 
 }  // namespace
 
-std::size_t CommentStart(std::string_view value) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == ';') return i;
-    if (value[i] == '#' && i > 0 && IsProfileBlank(value[i - 1])) return i;
-  }
-  return std::string_view::npos;
+std::vector<Entry> ReceivedEntries(const std::string& name, const std::vector<Entry>& entries) {
+  std::vector<Entry> received = ThroughBuffer(entries);
+  FillFates(name, received);
+  return received;
 }
 
 void SectionHints(const std::string& name, const std::vector<Entry>& entries, std::string_view templateText,
                   const SettingsRecord& loaded, std::vector<PreviewHint>& hints) {
-  const std::vector<Entry> received = ThroughBuffer(entries);
+  const std::vector<Entry> received = ReceivedEntries(name, entries);
   EntryHints(name, received, loaded, hints);
   KeyGivenTwiceHints(name, received, hints);
   if (name == "main")

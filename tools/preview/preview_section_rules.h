@@ -8,12 +8,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "preview_hints.h"
+#include "preview_hint.h"
 #include "preview_walk.h"
-
-// Where a comment seems to start after a value: a ';' anywhere, or a '#'
-// after a blank ("#FF0000" alone is a colour).
-std::size_t CommentStart(std::string_view value);
 
 // The checks of single entries of any section, each on its own line: keys,
 // '#' lines, values the entry rules drop.

@@ -3,6 +3,7 @@
 set(preview_hint_sources
   ${CMAKE_CURRENT_LIST_DIR}/preview_hints.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_fates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_entry_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_switch_rules.cpp
@@ -10,6 +11,7 @@ set(preview_hint_sources
   ${CMAKE_CURRENT_LIST_DIR}/preview_band_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_twice_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_template_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_template_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_health.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_lookalike_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_colour.cpp

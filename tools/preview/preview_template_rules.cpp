@@ -105,11 +105,13 @@ Tag ReadTag(std::string_view inside) {
         attribute.straightQuotes = true;
         i = close == std::string_view::npos ? end : end + 1;
       } else if (const std::size_t quote = TypographicQuoteAt(inside.substr(i)); quote != 0) {
-        // Up to the next typographic quote, or the end of the word.
+        // Up to the next typographic quote, blanks and all, or without one to
+        // the end of the word.
         const std::size_t start = i + quote;
         std::size_t end = start;
-        while (end < inside.size() && TypographicQuoteAt(inside.substr(end)) == 0 && !IsProfileBlank(inside[end]))
-          ++end;
+        while (end < inside.size() && TypographicQuoteAt(inside.substr(end)) == 0) ++end;
+        if (end == inside.size())
+          for (end = start; end < inside.size() && !IsProfileBlank(inside[end]);) ++end;
         attribute.value = inside.substr(start, end - start);
         attribute.typographicQuotes = true;
         i = end + TypographicQuoteAt(inside.substr(end));
@@ -228,6 +230,14 @@ std::string MendedPlaceholders(std::string_view line) {
   return mended;
 }
 
+// The placeholder a tag such as <name> was meant as, or empty.
+std::string PlaceholderTag(std::string_view name) {
+  const std::string lower = Lower(name);
+  if (lower == "level" || lower == "name" || lower == "color") return "${" + lower + "}";
+  if (lower == "colour") return "${color}";
+  return {};
+}
+
 // What a tag the HUD does not know was meant as, in one it knows; empty for
 // none (the tag is then left out).
 std::string_view MeantTag(std::string_view name) {
@@ -284,7 +294,10 @@ std::string MendedTemplate(std::string_view line) {
     const std::string_view name = TrimProfileBlanks(closing ? tag.name.substr(1) : tag.name);
     if (!IsHudTag(name) && !HoldsLookAlike(name)) {  // a look-alike in the name has its own hint
       const std::string_view meant = MeantTag(name);
-      if (!meant.empty()) tags.append(closing ? "</" : "<").append(meant).append(">");
+      if (!meant.empty())
+        tags.append(closing ? "</" : "<").append(meant).append(">");
+      else if (!closing)
+        tags += PlaceholderTag(name);
       continue;
     }
     if (Lower(name) == "span") {
@@ -316,63 +329,87 @@ bool LooksLikeComment(std::string_view line) {
   return line.size() == 1 || IsProfileBlank(line[1]) || line[1] == '#' || line.find("${") == std::string_view::npos;
 }
 
-}  // namespace
+// The line the rules below speak of, and where their hints go.
+struct TemplateLine {
+  int number;
+  std::string_view text;  // as the template reader takes it
+  std::string mended;     // with every fault the rules name mended; empty when the line is not UTF-8
+  std::vector<PreviewHint>& hints;
 
-void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vector<PreviewHint>& hints) {
-  auto hint = [&](std::string text) { hints.push_back({number, std::move(text)}); };
-  std::size_t bad = 0;
-  const bool utf8 = IsUtf8(line, bad);
-  // Written as the player sees the line: a file saved as ANSI in its letters.
-  // No line to paste is written through a code page: it would bake in the
-  // letters of a guessed one.
-  const std::string mended = utf8 ? MendedTemplate(line) : std::string();
-  auto mend = [&](std::string text) { hints.push_back({number, std::move(text), mended}); };
+  void Hint(std::string words) const { hints.push_back({number, std::move(words)}); }
+  // A hint that ends by offering the mended line.
+  void Mend(std::string words) const { hints.push_back({number, std::move(words), mended}); }
+};
 
-  if (LooksLikeComment(line)) {
-    const std::size_t marker = line[0] == '#' ? 1 : 2;
-    hints.push_back({number,
-                     "this line begins with " + std::string(line.substr(0, marker)) +
+const std::vector<std::string>& NamePlaceholders() {
+  static const std::vector<std::string> known = {"level", "name", "color"};
+  return known;
+}
+
+// The words players write for the name template's placeholders, by meaning.
+const Synonyms& NameSynonyms() {
+  static const Synonyms synonyms = {{"lvl", "level"},        {"lv", "level"},         {"lev", "level"},
+                                    {"enemylevel", "level"}, {"enemy", "name"},       {"enemyname", "name"},
+                                    {"target", "name"},      {"npc", "name"},         {"colour", "color"},
+                                    {"col", "color"},        {"levelcolor", "color"}, {"levelcolour", "color"}};
+  return synonyms;
+}
+
+// A line that begins as a comment does in other files. The line is then no
+// template at all, so no other rule speaks of it.
+bool CommentLikeRule(const TemplateLine& t) {
+  if (!LooksLikeComment(t.text)) return false;
+  const std::size_t marker = t.text[0] == '#' ? 1 : 2;
+  t.hints.push_back({t.number,
+                     "this line begins with " + std::string(t.text.substr(0, marker)) +
                          ", which is no comment to the template reader (only ; is): the line becomes the name "
                          "template, and the bar shows it as text. Begin it with ; instead:",
-                     ";" + std::string(line.substr(marker))});
-    return;
-  }
+                     ";" + std::string(t.text.substr(marker))});
+  return true;
+}
 
-  if (const std::size_t key = KeyBeforeTemplate(line); key != 0)
-    mend("the template line is used whole, so the bar shows \"" + Shown(line.substr(0, key)) +
-         "\" too: the line after [EnemyNameText] is the template itself, with no key before it. Write the line so:");
-  else if (InsideQuotes(line) != line)
-    mend(
+// A key before the template, or quotes around it: the bar shows them.
+void KeyOrQuotesRule(const TemplateLine& t) {
+  if (const std::size_t key = KeyBeforeTemplate(t.text); key != 0)
+    t.Mend("the template line is used whole, so the bar shows \"" + Shown(t.text.substr(0, key)) +
+           "\" too: the line after [EnemyNameText] is the template itself, with no key before it. Write the line "
+           "so:");
+  else if (InsideQuotes(t.text) != t.text)
+    t.Mend(
         "the template stands in quotes, and the plug-in takes the line as it is: the bar shows the quotes "
         "too. Write the line without them:");
+}
 
-  // Placeholders, found as the tokenizer finds them.
-  static const std::vector<std::string> placeholders = {"level", "name", "color"};
+// Placeholders the tokenizer drops: a name it does not know.
+void PlaceholderRule(const TemplateLine& t) {
+  const std::string_view line = t.text;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '$' || i + 1 >= line.size() || line[i + 1] != '{') continue;
     const std::size_t close = line.find('}', i + 2);
     if (close == std::string_view::npos) break;
     const std::string_view name = line.substr(i + 2, close - i - 2);
-    if (name != "level" && name != "name" && name != "color") {
-      std::string text = Shown(line.substr(i, close + 1 - i)) +
-                         " is dropped from the bar: the placeholders are ${level}, ${name} and ${color}, "
-                         "in small letters";
-      const std::string lower = Lower(name);
-      if (lower == "level" || lower == "name" || lower == "color")
-        text += ". Write ${" + lower + "}.";
-      else if (lower == "colour")
-        text += ". Write ${color}.";
-      else if (const auto nearest = Nearest(name, placeholders))
-        text += ". Did you mean ${" + *nearest + "}?";
-      else
-        text += ".";
-      hint(text);
-    }
     i = close;
+    if (name == "level" || name == "name" || name == "color") continue;
+    std::string text =
+        Shown(line.substr(close - name.size() - 2, name.size() + 3)) +
+        " is dropped from the bar: the placeholders are ${level}, ${name} and ${color}, in small letters";
+    const std::string lower = Lower(name);
+    if (lower == "level" || lower == "name" || lower == "color")
+      text += ". Write ${" + lower + "}.";
+    else if (lower == "colour")
+      text += ". Write ${color}.";
+    else if (const auto meant = MeantPlaceholder(name, NamePlaceholders(), NameSynonyms()))
+      text += ". Did you mean ${" + *meant + "}?";
+    else
+      text += ".";
+    t.Hint(text);
   }
+}
 
-  // A '$' that starts no placeholder is dropped, and an unclosed "${" with
-  // it; the placeholders of an unknown name have their own hint above.
+// A '$' that starts no placeholder is dropped, and an unclosed "${" with it;
+// the placeholders of an unknown name have their own hint above.
+void StrayDollarRule(const TemplateLine& t) {
+  const std::string_view line = t.text;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '$') continue;
     const bool brace = i + 1 < line.size() && line[i + 1] == '{';
@@ -388,97 +425,157 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
               : token == kNamePlaceholder  ? "${name}"
               : token == kColorPlaceholder ? "${color}"
                                            : token;
-    hint(std::string(brace ? "the ${ at column " : "the $ at column ") + std::to_string(i + 1) +
-         (brace ? " has no } after it, so it" : "") +
-         " starts no placeholder, and the plug-in drops it: a $ reaches the game only as part of ${level}, "
-         "${name} or ${color}. The game gets " +
-         Shown(kept, 96) + ".");
+    // $name, written without braces, means a placeholder all the same.
+    std::size_t word = i + 1;
+    while (word < line.size() && ((line[word] >= 'a' && line[word] <= 'z') || (line[word] >= 'A' && line[word] <= 'Z')))
+      ++word;
+    const auto meant = word > i + 1 && !brace
+                           ? MeantPlaceholder(line.substr(i + 1, word - i - 1), NamePlaceholders(), NameSynonyms())
+                           : std::nullopt;
+    t.Hint(std::string(brace ? "the ${ at column " : "the $ at column ") + std::to_string(i + 1) +
+           (brace ? " has no } after it, so it" : "") +
+           " starts no placeholder, and the plug-in drops it: a $ reaches the game only as part of ${level}, "
+           "${name} or ${color}. The game gets " +
+           Shown(kept, 96) + "." + (meant ? " Write ${" + *meant + "}." : std::string()));
     break;
   }
+}
 
-  // A comment after the template ends up on the bar.
-  if (const std::size_t comment = TrailingComment(line); comment != std::string_view::npos)
-    hint("the template line is used as written, comments included: the bar also shows \"" +
-         Shown(line.substr(comment)) + "\". Put comments on a line of their own, beginning with ;.");
+// A placeholder written as other programs have it, %name%: the bar shows it
+// as typed.
+void PercentWordRule(const TemplateLine& t) {
+  const std::string_view line = t.text;
+  for (std::size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || (line[end] >= 'A' && line[end] <= 'Z')))
+      ++end;
+    if (end == at + 1 || end >= line.size() || line[end] != '%') continue;
+    const auto meant = MeantPlaceholder(line.substr(at + 1, end - at - 1), NamePlaceholders(), NameSynonyms());
+    if (!meant) continue;
+    t.Hint(Shown(line.substr(at, end + 1 - at)) + " is no placeholder, and the bar shows it as typed. Write ${" +
+           *meant + "}.");
+    break;
+  }
+}
 
-  // Tags the HUD's text renderer would not take as the player meant them.
-  std::size_t open = line.find('<');
-  while (open != std::string_view::npos) {
-    const std::size_t close = line.find('>', open);
-    if (close == std::string_view::npos) break;
-    const std::string_view whole = line.substr(open, close + 1 - open);
-    const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
-    if (!tag.name.empty() && tag.name.front() != '/' && !IsHudTag(tag.name) && !HoldsLookAlike(tag.name)) {
-      const std::string_view meant = MeantTag(tag.name);
-      mend(Shown(whole) + " is no tag the HUD's text renderer knows (it knows " + KeyList(HudTagNames()) +
+// A comment after the template ends up on the bar.
+void TrailingCommentRule(const TemplateLine& t) {
+  if (const std::size_t comment = TrailingComment(t.text); comment != std::string_view::npos)
+    t.Hint("the template line is used as written, comments included: the bar also shows \"" +
+           Shown(t.text.substr(comment)) + "\". Put comments on a line of their own, beginning with ;.");
+}
+
+// A tag the HUD's text renderer does not know, or a span it reads no style
+// of. True when it spoke.
+bool UnknownTagRule(const TemplateLine& t, std::string_view whole, const Tag& tag) {
+  if (!tag.name.empty() && tag.name.front() != '/' && !IsHudTag(tag.name) && !HoldsLookAlike(tag.name)) {
+    const std::string_view meant = MeantTag(tag.name);
+    const std::string placeholder = PlaceholderTag(tag.name);
+    t.Mend(Shown(whole) + " is no tag the HUD's text renderer knows (it knows " + KeyList(HudTagNames()) +
            "): it drops the tag and shows the text inside it plain." +
-           (meant.empty() ? std::string(" Write the line without it:")
-                          : " For the same look, write <" + std::string(meant) + ">:"));
-      open = line.find('<', close);
-      continue;
-    }
-    if (Lower(tag.name) == "span" && SpanHasStyle(tag)) {
-      mend(Shown(whole) +
+           (!meant.empty()         ? " For the same look, write <" + std::string(meant) + ">:"
+            : !placeholder.empty() ? " Did you mean the placeholder " + placeholder + "? Write the line so:"
+                                   : std::string(" Write the line without it:")));
+    return true;
+  }
+  if (Lower(tag.name) == "span" && SpanHasStyle(tag)) {
+    t.Mend(Shown(whole) +
            ": on a span the HUD's text renderer reads only class (for a style sheet the HUD does not have), so "
            "the text inside is drawn plain." +
            (StyleColour(tag).empty() ? std::string(" Write the line so:")
                                      : std::string(" For its colour, write a font tag:")));
-      open = line.find('<', close);
-      continue;
-    }
-    for (const Attribute& a : tag.attributes) {
-      if (a.typographicQuotes) {
-        mend(Shown(whole) +
+    return true;
+  }
+  return false;
+}
+
+// The first attribute of a tag the renderer would not take as meant: quotes,
+// its name, a font colour.
+void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag) {
+  for (const Attribute& a : tag.attributes) {
+    if (a.typographicQuotes) {
+      t.Mend(Shown(whole) +
              ": these are typographic quotes (as a word processor or a forum makes them), which the HUD's text "
              "renderer does not take as quotes, so it ignores the tag. Write straight quotes:");
-        break;
-      }
-      if (!a.straightQuotes) {
-        if (a.value.empty()) continue;
-        // Quoting the value as written.
-        const std::size_t at = static_cast<std::size_t>(a.value.data() - whole.data());
-        std::string fixed(whole.substr(0, at));
-        fixed.append(1, '\'').append(a.value).append(1, '\'').append(whole.substr(at + a.value.size()));
-        hint(Shown(whole) +
-             ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. "
-             "Write " +
+      return;
+    }
+    if (!a.straightQuotes) {
+      if (a.value.empty()) continue;
+      // Quoting the value as written.
+      const std::size_t at = static_cast<std::size_t>(a.value.data() - whole.data());
+      std::string fixed(whole.substr(0, at));
+      fixed.append(1, '\'').append(a.value).append(1, '\'').append(whole.substr(at + a.value.size()));
+      t.Hint(Shown(whole) +
+             ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. Write " +
              Shown(fixed, 64) + ".");
-        break;
-      }
-      const std::string name = MendedName(tag, a.name);
-      if (name != a.name) {
-        mend(Shown(whole) + ": the HUD's text renderer knows no attribute " + Shown(a.name) +
+      return;
+    }
+    const std::string name = MendedName(tag, a.name);
+    if (name != a.name) {
+      t.Mend(Shown(whole) + ": the HUD's text renderer knows no attribute " + Shown(a.name) +
              " and ignores it, so the text has no " + (Lower(name) == "color" ? "colour" : name) + ". Write " + name +
              " instead:");
-        break;
-      }
-      if (MendedValue(tag, a) != a.value) {
-        mend(Shown(whole) + ": the colour in the tag is " + Shown(a.value) +
+      return;
+    }
+    if (MendedValue(tag, a) != a.value) {
+      t.Mend(Shown(whole) + ": the colour in the tag is " + Shown(a.value) +
              ", where the HUD's text renderer takes only #RRGGBB or ${color}, so the text has no colour. Write "
              "the line so:");
-        break;
-      }
+      return;
     }
+  }
+}
+
+// Tags the HUD's text renderer would not take as the player meant them.
+void TagRules(const TemplateLine& t) {
+  const std::string_view line = t.text;
+  for (std::size_t open = line.find('<'); open != std::string_view::npos;) {
+    const std::size_t close = line.find('>', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view whole = line.substr(open, close + 1 - open);
+    const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
+    if (!UnknownTagRule(t, whole, tag)) AttributeRule(t, whole, tag);
     open = line.find('<', close);
   }
+}
 
-  if (!utf8) {
-    // The bytes that are not UTF-8, up to the next character that is.
-    std::size_t end = bad + 1;
-    std::size_t next = 0;
-    while (end < line.size() && !IsUtf8(line.substr(end, 1), next) &&
-           !IsUtf8(line.substr(end, std::min<std::size_t>(4, line.size() - end)), next))
-      ++end;
-    std::string what = std::string(end - bad == 1 ? "the template holds the byte " : "the template holds the bytes ") +
-                       Shown(line.substr(bad, end - bad)) + " at column " + std::to_string(bad + 1) +
-                       (end - bad == 1 ? ", which is not UTF-8" : ", which are not UTF-8");
-    // Only the system's own code page is named: another one would read other letters.
-    if (ansi != nullptr)
-      what +=
-          " (in this system's ANSI code page the letter " + std::string(FirstCharacter(ansi(line.substr(bad)))) + ")";
-    hint(what +
+// Bytes that are not UTF-8, which the HUD cannot read as letters.
+void NotUtf8Rule(const TemplateLine& t, std::size_t bad, AnsiDecoder ansi) {
+  const std::string_view line = t.text;
+  // The bytes that are not UTF-8, up to the next character that is.
+  std::size_t end = bad + 1;
+  std::size_t next = 0;
+  while (end < line.size() && !IsUtf8(line.substr(end, 1), next) &&
+         !IsUtf8(line.substr(end, std::min<std::size_t>(4, line.size() - end)), next))
+    ++end;
+  std::string what = std::string(end - bad == 1 ? "the template holds the byte " : "the template holds the bytes ") +
+                     Shown(line.substr(bad, end - bad)) + " at column " + std::to_string(bad + 1) +
+                     (end - bad == 1 ? ", which is not UTF-8" : ", which are not UTF-8");
+  // Only the system's own code page is named: another one would read other letters.
+  if (ansi != nullptr)
+    what += " (in this system's ANSI code page the letter " + std::string(FirstCharacter(ansi(line.substr(bad)))) + ")";
+  t.Hint(what +
          ": the HUD reads UTF-8, so the letter shows wrong or not at all. Open the file in the editor it was "
          "written with and save it as UTF-8 without BOM (in Notepad: File, Save as, Encoding: UTF-8), then "
          "run the preview again.");
-  }
+}
+
+}  // namespace
+
+bool LooksLikeCommentLine(std::string_view line) { return LooksLikeComment(line); }
+
+void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vector<PreviewHint>& hints) {
+  std::size_t bad = 0;
+  const bool utf8 = IsUtf8(line, bad);
+  // No line to paste is written through a code page: it would bake in the
+  // letters of a guessed one.
+  const TemplateLine t{number, line, utf8 ? MendedTemplate(line) : std::string(), hints};
+  if (CommentLikeRule(t)) return;
+  KeyOrQuotesRule(t);
+  PlaceholderRule(t);
+  StrayDollarRule(t);
+  PercentWordRule(t);
+  TrailingCommentRule(t);
+  TagRules(t);
+  if (!utf8) NotUtf8Rule(t, bad, ansi);
 }

@@ -31,20 +31,37 @@ bool IsUtf8(std::string_view text, std::size_t& offset) {
   return true;
 }
 
+namespace {
+
+// A UTF-8 character that controls the text instead of showing: the C1 controls
+// and the marks that reorder text or break lines where the reader sees none.
+bool IsInvisibleControl(std::string_view character) {
+  if (character.size() == 2)
+    return static_cast<unsigned char>(character[0]) == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+  if (character.size() != 3 || static_cast<unsigned char>(character[0]) != 0xE2) return false;
+  const unsigned second = static_cast<unsigned char>(character[1]), third = static_cast<unsigned char>(character[2]);
+  return (second == 0x80 && third >= 0xA8 && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+}  // namespace
+
 std::string Shown(std::string_view text, std::size_t limit) {
   std::string shown;
   std::size_t characters = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     if (characters >= limit) {
-      shown += "...";
+      shown += "\xE2\x80\xA6";  // …
       break;
     }
     const unsigned char c = static_cast<unsigned char>(text[i]);
     std::size_t bad = 0;
     std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    if (c >= 0x80 && !IsUtf8(text.substr(i, length), bad)) length = 0;
-    if (c < 0x20 || c == 0x7F || length == 0) {
+    if (c >= 0x80 && (!IsUtf8(text.substr(i, length), bad) || IsInvisibleControl(text.substr(i, length)))) length = 0;
+    if (c == '\\') {
+      shown += "\\\\";
+      ++i;
+    } else if (c < 0x20 || c == 0x7F || length == 0) {
       shown += "\\x" + Hex2(c);
       ++i;
     } else {
@@ -77,6 +94,15 @@ bool IsHexDigit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' &&
 std::string Hex2(unsigned value) {
   static const char digits[] = "0123456789ABCDEF";
   return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
+}
+
+std::size_t CommentStart(std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == ';') return i;
+    const bool afterBlank = i > 0 && IsProfileBlank(value[i - 1]);
+    if (afterBlank && (value[i] == '#' || value.substr(i, 2) == "//")) return i;
+  }
+  return std::string_view::npos;
 }
 
 bool IsProfileBlank(char c) noexcept { return TrimProfileBlanks(std::string_view(&c, 1)).empty(); }
@@ -132,6 +158,18 @@ std::size_t Distance(std::string_view a, std::string_view b) {
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   return d[a.size()][b.size()];
+}
+
+std::optional<std::string> MeantPlaceholder(std::string_view word, const std::vector<std::string>& known,
+                                            const Synonyms& synonyms) {
+  std::string squeezed;
+  for (char c : Lower(word))
+    if (c != '_' && c != '-' && c != ' ' && c != '.') squeezed += c;
+  for (const auto& [other, meant] : synonyms)
+    if (squeezed == other) return meant;
+  for (const std::string& k : known)
+    if (squeezed == k) return k;
+  return Nearest(word, known);
 }
 
 std::optional<std::string> Nearest(std::string_view word, const std::vector<std::string>& known) {

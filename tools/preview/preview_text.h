@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// A piece of the file as a hint quotes it: control bytes and bytes that are
-// not UTF-8 written as \xNN, and cut to about `limit` characters with "...".
+// A piece of the file as a hint quotes it, readable and unambiguous for any
+// bytes: control bytes (C1 controls and the marks that reorder text too) and
+// bytes that are not UTF-8 written as \xNN, a backslash as \\, and cut to
+// about `limit` characters with "…".
 std::string Shown(std::string_view text, std::size_t limit = 48);
 
 // Whether the text is valid UTF-8; if not, `offset` is the first bad byte.
@@ -24,6 +26,10 @@ std::string Lower(std::string_view text);
 bool IsHexDigit(char c) noexcept;
 // Two upper-case hexadecimal digits of the low byte.
 std::string Hex2(unsigned value);
+
+// Where a comment seems to start after a value: a ';' anywhere, or a '#' or
+// "//" after a blank ("#FF0000" alone is a colour); npos if none.
+std::size_t CommentStart(std::string_view value);
 
 // A blank as the plug-in's profile reader trims it.
 bool IsProfileBlank(char c) noexcept;
@@ -42,6 +48,13 @@ std::string LineName(int number);
 std::string KeyList(const std::vector<std::string>& keys);
 // 32768 as "32,768".
 std::string WithThousands(std::size_t number);
+
+// The placeholder a word in a template means: one of `known` by its meaning
+// (`synonyms`: the other words players use, each with the one it means) or,
+// failing that, by its spelling.
+using Synonyms = std::vector<std::pair<std::string, std::string>>;
+std::optional<std::string> MeantPlaceholder(std::string_view word, const std::vector<std::string>& known,
+                                            const Synonyms& synonyms);
 
 // Edit distance, two swapped letters counting as one edit.
 std::size_t Distance(std::string_view a, std::string_view b);

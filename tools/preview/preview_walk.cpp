@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::string_view kTemplateHeader = "[EnemyNameText]";
+constexpr std::string_view kHealthHeader = "[EnemyHealthText]";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) noexcept { return TrimProfileBlanks(text); }
@@ -95,6 +96,7 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
     break;
   }
 
+  const bool healthHeaderFound = !utf16 && ReportTemplateLines(fileBytes, kHealthHeader).headerFound;
   std::map<std::string, int> firstHeader;  // lower-cased section name -> its line
   std::string section;                     // lower-cased, "" before the first header
   bool skipping = false;                   // inside a second section of a name already seen, or an unknown one
@@ -148,6 +150,14 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
         continue;
       }
       if (name == "enemyhealthtext") {  // the health figures' template, read byte for byte as the name's
+        // A header the template reader does not take, where the file has no exact one.
+        if (!utf16 && rawStarts && raw != kHealthHeader && !healthHeaderFound)
+          hints.push_back({l.number,
+                           "this is not the header [EnemyHealthText] as the plug-in needs it, exactly so and alone "
+                           "on its line (only the sections of key=value lines are found in any letter case): the "
+                           "plug-in finds no health figures' template, and the figures read 87 / 120. Write the "
+                           "line so:",
+                           std::string(kHealthHeader)});
         section = name;
         skipping = true;
         continue;
@@ -237,7 +247,9 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
     const std::size_t equals = trimmed.find('=');
     if (equals != std::string_view::npos) {
       entry.key = std::string(Trim(trimmed.substr(0, equals)));
-      entry.value = std::string(Trim(trimmed.substr(equals + 1)));
+      const std::string_view value = Trim(trimmed.substr(equals + 1));
+      entry.value = std::string(value);
+      entry.valueColumn = static_cast<std::size_t>(value.data() - content.data());
       entry.text = entry.key + "=" + entry.value;
       entry.hasEquals = true;
     }

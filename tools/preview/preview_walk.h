@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "preview_hints.h"
+#include "config/settings.h"
+#include "preview_hint.h"
 
 struct SectionKind {
   std::string spelt;              // as the file should spell it
@@ -21,13 +22,18 @@ struct SectionKind {
 // The key/value sections, by lower-cased name.
 const std::map<std::string, SectionKind>& KeyValueSections();
 
-// One text the profile reader delivers for a section, with its line.
+// One text the profile reader delivers for a section, with its line, and what
+// the plug-in's rules did with it.
 struct Entry {
   int line;
   std::string text;   // key=value with the blanks trimmed, or the line
   std::string key;    // trimmed, as written
   std::string value;  // trimmed
   bool hasEquals;
+  std::size_t valueColumn = 0;  // the value's first byte in the line
+  EntryReport fate = {};        // filled by FillFates
+  int decider = -1;             // the index of the entry that decides the setting instead, or -1
+  bool cutShort = false;        // the plug-in's buffer ends inside it
 };
 
 // A line of a file, numbered as editors count: each ends at CR LF, at LF or

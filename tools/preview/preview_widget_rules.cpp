@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "preview_colour.h"
+#include "preview_fates.h"
 #include "preview_section_rules.h"
 #include "preview_text.h"
 
@@ -80,13 +81,17 @@ bool WidgetValueHint(const Entry& e, std::int32_t number, IntegerParse parse, st
     }
   }
   if (lowerKey == "color") {
-    if (const auto rgb = WithoutAlpha(value)) {
+    // An alpha of 00 leaves the colour's number as it is: the widget gets it.
+    const auto rgb = WithoutAlpha(value);
+    if (rgb && !(parse == IntegerParse::Ok && number == std::stoi(*rgb, nullptr, 16))) {
       hints.push_back({e.line,
                        shown +
                            ": eight digits are a colour with its alpha first (AARRGGBB); the widget's colour "
                            "has no alpha, and the plug-in reads this as " +
-                           (parse == IntegerParse::OutOfRange ? "a number out of range" : std::string("no number")) +
-                           ", so 0, black. Write the last six digits:",
+                           (parse == IntegerParse::OutOfRange ? std::string("a number out of range, so 0, black")
+                            : parse == IntegerParse::Ok ? "the number " + std::to_string(number) + ", not 0x" + *rgb
+                                                        : std::string("no number, so 0, black")) +
+                           ". Write the last six digits:",
                        e.key + "=0x" + *rgb});
       return true;
     }
@@ -124,10 +129,24 @@ bool WidgetValueHint(const Entry& e, std::int32_t number, IntegerParse parse, st
   return false;
 }
 
+// Whether the text after a number is what a player writes there on purpose:
+// a comment, or the unit the setting counts in.
+bool MeantAfterNumber(const std::string& lowerKey, std::string_view rest) {
+  const std::string_view trimmed = Trim(rest);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' || trimmed.substr(0, 2) == "//") return true;
+  const std::string unit = Lower(trimmed);
+  if (lowerKey == "scale") return unit == "%";
+  return (lowerKey == "offsetx" || lowerKey == "offsety") && (unit == "px" || unit == "pixels");
+}
+
 }  // namespace
 
 void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHint>& hints) {
   for (const Entry& e : entries) {
+    // The lines that give their setting its value; the others have the
+    // hints of their fate.
+    if (IsDropped(e.fate.fate) || e.decider >= 0) continue;
+    const std::size_t before = hints.size();
     const std::string lowerKey = Lower(e.key);
     const std::string shown = Shown(e.key + "=" + e.value);
     std::int32_t number = 0;
@@ -147,13 +166,15 @@ void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHi
     std::string_view digits = Trim(e.value);
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.size() >= 2 && digits[0] == '0' && digits[1] >= '0' && digits[1] <= '9') {
+      // The decimal number the digits after the zeros spell (all zeros are 0 either way).
       std::string_view decimal = digits;
-      while (decimal.size() > 1 && decimal.front() == '0') decimal.remove_prefix(1);
+      while (!decimal.empty() && decimal.front() == '0') decimal.remove_prefix(1);
       std::size_t length = 0;
       while (length < decimal.size() && decimal[length] >= '0' && decimal[length] <= '9') ++length;
-      hints.push_back({e.line, shown + ": a number with a leading 0 is read as octal, so this is " +
-                                   std::to_string(number) + ". Write " + std::string(decimal.substr(0, length)) +
-                                   " without the 0."});
+      const std::string meant(decimal.substr(0, length));
+      if (length != 0)
+        hints.push_back({e.line, shown + ": a number with a leading 0 is read as octal, so this is " +
+                                     std::to_string(number) + ". Write " + meant + " without the 0."});
     }
     if (lowerKey == "scale" && number <= 0)
       hints.push_back({e.line, shown +
@@ -165,5 +186,14 @@ void WidgetSectionHints(const std::vector<Entry>& entries, std::vector<PreviewHi
       hints.push_back({e.line, shown + ": this puts the text far off the screen (the HUD is " +
                                    std::to_string(kHudWidth) + " by " + std::to_string(kHudHeight) +
                                    " and the offsets count from the enemy health bar)."});
+    // A number read only in part, where no rule above said why.
+    if (hints.size() == before && e.fate.fate == EntryFate::kReadInPart &&
+        !MeantAfterNumber(lowerKey, std::string_view(e.value).substr(e.fate.column))) {
+      const std::string_view rest = std::string_view(e.value).substr(e.fate.column);
+      hints.push_back({e.line, shown + ": the plug-in reads the number only up to column " +
+                                   std::to_string(e.valueColumn + e.fate.column + 1) + ", so " + Shown(e.key) + " is " +
+                                   (lowerKey == "color" ? ColourNumber(number) : std::to_string(number)) +
+                                   ", and ignores \"" + Shown(rest) + "\"."});
+    }
   }
 }
