@@ -18,26 +18,21 @@ bool IsWholeNumber(std::string_view key) {
 }  // namespace
 
 void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::vector<PreviewHint>& hints) {
-  // The entries the apply rule takes, by level difference, in sorted order.
+  // The entries the apply rule takes, in its sorted order; each band's or the
+  // default colour's one that counts is the one no other line decides.
   std::vector<const Entry*> sorted;
   for (const Entry& e : entries)
-    if (SplitAtEquals(e.text).size() == 2 && !e.key.empty()) sorted.push_back(&e);
+    if (!IsDropped(e.fate.fate)) sorted.push_back(&e);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Entry* a, const Entry* b) { return BytewiseLess(a->text, b->text); });
-  std::map<std::int32_t, const Entry*> kept;
   std::map<std::int32_t, std::size_t> givenTimes, dropped;
-  const Entry* lastDefault = nullptr;  // the one default colour entry that counts
-  for (const Entry* e : sorted) {
-    if (Lower(e->key) != "default")
-      ++givenTimes[ParseLevelDifference(e->key)];
-    else
-      lastDefault = e;
-  }
+  for (const Entry* e : sorted)
+    if (Lower(e->key) != "default") ++givenTimes[ParseLevelDifference(e->key)];
 
   for (const Entry* e : sorted) {
     const std::string lowerKey = Lower(e->key);
     const std::string shown = Shown(e->key + "=" + e->value);
-    bool used = e == lastDefault;  // a colour the bar may show
+    const bool used = e->decider < 0;  // a colour the bar may show
     if (lowerKey != "default") {
       const std::int32_t band = ParseLevelDifference(e->key);
       if (!IsWholeNumber(e->key) && e->key.front() != '#') {  // a '#' line has its own hint
@@ -46,23 +41,21 @@ void LevelColorHints(const std::vector<Entry>& entries, bool checkColors, std::v
         if (Distance(lowerKey, "default") <= 2) text += " Did you mean Default?";
         hints.push_back({e->line, text});
       }
-      const auto [first, inserted] = kept.emplace(band, e);
-      used = inserted;
       // One hint per band, on the first entry it drops.
       const std::size_t times = givenTimes[band];
-      if (!inserted && ++dropped[band] == 1) {
+      const Entry* first = used ? nullptr : &entries[static_cast<std::size_t>(e->decider)];
+      if (!used && ++dropped[band] == 1) {
         if (times == 2)
-          hints.push_back({e->line, "band " + std::to_string(band) + " is given twice (" +
-                                        LineName(first->second->line) +
+          hints.push_back({e->line, "band " + std::to_string(band) + " is given twice (" + LineName(first->line) +
                                         " and here); the plug-in sorts the section's lines as text and keeps a "
                                         "band's first, " +
-                                        Shown(first->second->text) + ", and drops this one. Delete this line."});
+                                        Shown(first->text) + ", and drops this one. Delete this line."});
         else
           hints.push_back({e->line, "band " + std::to_string(band) + " is given " + std::to_string(times) + " times (" +
-                                        LineName(first->second->line) + ", here and " + std::to_string(times - 2) +
+                                        LineName(first->line) + ", here and " + std::to_string(times - 2) +
                                         " more lines); the plug-in sorts the section's lines as text and keeps "
                                         "a band's first, " +
-                                        Shown(first->second->text) + ", and drops the others. Delete them."});
+                                        Shown(first->text) + ", and drops the others. Delete them."});
       }
     }
     if (!checkColors || !used) continue;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "preview_text.h"
+#include "preview_walk.h"
 
 namespace {
 
@@ -24,31 +25,6 @@ std::string Figure(double value) {
 void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& figure) {
   for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos; at += figure.size())
     text.replace(at, placeholder.size(), figure);
-}
-
-// The line after the exact "[EnemyHealthText]" header that the plug-in takes
-// as the template, from its first non-blank byte, with its number; 0 if none.
-int TemplateLine(std::string_view bytes, std::string_view& found) {
-  bool header = false;
-  int number = 0;
-  // The reader skips a UTF-8 byte-order mark at the start, as the profile reader does.
-  for (std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; at < bytes.size();) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!header) {
-      header = line == "[EnemyHealthText]";
-      continue;
-    }
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == ';') continue;
-    found = line.substr(first);
-    return number;
-  }
-  return 0;
 }
 
 const std::vector<std::string>& HealthPlaceholders() {
@@ -149,7 +125,7 @@ std::string HealthFigures(const HealthTemplate& healthText, double health, doubl
 // an unclosed "${" give nothing, and the rest of the line is literal text.
 void HealthTemplateHints(std::string_view fileBytes, std::vector<PreviewHint>& hints) {
   std::string_view line;
-  const int number = TemplateLine(fileBytes, line);
+  const int number = TemplateLineOf(fileBytes, "[EnemyHealthText]", line);
   if (number == 0) return;
   std::set<std::string_view> reported;
   bool percentSeen = false, strayPercent = false;

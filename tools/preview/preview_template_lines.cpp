@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::size_t kLinesNotReadTold = 10;
+
 // The editor's number of the line that holds byte `at`.
 int LineOf(const std::vector<TextLine>& lines, std::size_t at) {
   const auto after = std::upper_bound(lines.begin(), lines.end(), at,
@@ -42,7 +44,9 @@ void HeaderLineHints(std::string_view fileBytes, const std::vector<TextLine>& li
                      std::string(";").append(found->text)});
   // The line meant as the template: this one, or the next after a comment's rest.
   int meantLine = fromComment || commentLike ? 0 : templateLine;
-  for (auto line = std::next(found); line != report.lines.end(); ++line) {
+  // A great many lines not read are one fault: the first few say so.
+  std::size_t told = 0;
+  for (auto line = std::next(found); line != report.lines.end() && told < kLinesNotReadTold; ++line) {
     if (IsSkipped(line->text)) continue;
     const int number = LineOf(lines, line->start);
     if (number == templateLine) continue;  // a lone CR inside the template line has its own hint
@@ -50,6 +54,7 @@ void HeaderLineHints(std::string_view fileBytes, const std::vector<TextLine>& li
       meantLine = number;  // read once the comment's rest is a comment
       continue;
     }
+    ++told;
     if (line->looksWrapped)
       hints.push_back({number,
                        "this line is not read: the template reader takes one line only, and this one seems "

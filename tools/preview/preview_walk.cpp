@@ -43,6 +43,21 @@ std::string LoneCrWords(std::string_view fileBytes, bool thisLine) {
          ". Windows' reader ends a line at a CR too, and reads the sections as the log above shows";
 }
 
+int EditorLineAt(std::string_view file, std::size_t at) {
+  int number = 1;
+  for (const TextLine& l : EditorLines(file.substr(0, at + 1))) number = l.number;
+  return number;
+}
+
+int TemplateLineOf(std::string_view fileBytes, std::string_view header, std::string_view& text) {
+  for (const TemplateLineReport& line : ReportTemplateLines(fileBytes, header).lines) {
+    if (line.fate != TemplateLineFate::kTemplate) continue;
+    text = line.text.substr(line.text.find_first_not_of(" \t"));
+    return EditorLineAt(fileBytes, line.start);
+  }
+  return 0;
+}
+
 std::vector<TextLine> EditorLines(std::string_view file) {
   std::vector<TextLine> lines;
   int number = 0;
@@ -84,16 +99,11 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
   std::map<int, std::string_view> rawStarting;
   for (const TextLine& l : rawLines) rawStarting.emplace(l.number, l.text);
 
-  for (const TextLine& l : rawLines) {
-    if (walk.templateHeader == 0) {
-      if (l.text == kTemplateHeader) walk.templateHeader = l.number;
-      continue;
-    }
-    const std::size_t first = l.text.find_first_not_of(" \t");
-    if (first == std::string_view::npos || l.text[first] == ';') continue;
-    walk.templateLine = l.number;
-    walk.templateText = l.text.substr(first);
-    break;
+  // The header and the template line as the template reader reports them.
+  if (!utf16) {
+    const TemplateReport report = ReportTemplateLines(fileBytes, kTemplateHeader);
+    if (report.headerFound) walk.templateHeader = EditorLineAt(fileBytes, report.headerStart);
+    walk.templateLine = TemplateLineOf(fileBytes, kTemplateHeader, walk.templateText);
   }
 
   const bool healthHeaderFound = !utf16 && ReportTemplateLines(fileBytes, kHealthHeader).headerFound;

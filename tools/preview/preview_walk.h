@@ -45,6 +45,14 @@ struct TextLine {
 };
 std::vector<TextLine> EditorLines(std::string_view text);
 
+// The editor's number of the line that holds byte `at` of `file`.
+int EditorLineAt(std::string_view file, std::size_t at);
+
+// The line the template reader takes as the template after `header` (from the
+// reader's own report), as editors number it, and its text from its first
+// non-blank byte; 0 if there is none.
+int TemplateLineOf(std::string_view fileBytes, std::string_view header, std::string_view& text);
+
 // What a file with lines that end with a CR alone is to Windows' reader, in
 // words, for a hint on a line that ends so (`thisLine`) or follows one.
 std::string LoneCrWords(std::string_view fileBytes, bool thisLine);
