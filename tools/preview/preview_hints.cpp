@@ -14,11 +14,11 @@
 
 namespace {
 
-// Each line to paste is checked by reading the file again with it in place;
-// a large file gets fewer checks (about 64 MB read again at most), and a
-// line not checked is not offered.
+// Each line to paste is checked by reading the file again with it in place
+// (each check reads it about three times); a large file gets fewer checks,
+// about 16 MB read again at most, and a line not checked is not offered.
 constexpr std::size_t kFixesChecked = 100;
-constexpr std::size_t kBytesReadAgain = 64u << 20;
+constexpr std::size_t kBytesReadAgain = 16u << 20;
 
 // The hints, with lines to paste that are not yet checked.
 std::vector<PreviewHint> Collect(std::string_view fileBytes, const SettingsRecord& loaded, AnsiDecoder ansi) {
@@ -178,7 +178,7 @@ std::vector<PreviewHint> FindHints(std::string_view fileBytes, const SettingsRec
   std::vector<PreviewHint> hints = Collect(fileBytes, loaded, ansi);
   // A Unicode file's lines are not pasted back here: its lines to paste go unchecked, so none is offered.
   const bool utf16 = fileBytes.substr(0, 2) == "\xFF\xFE";
-  std::size_t checks = std::clamp<std::size_t>(kBytesReadAgain / (fileBytes.size() + 1) / 4, 1, kFixesChecked);
+  std::size_t checks = std::min(kBytesReadAgain / (3 * fileBytes.size() + 1), kFixesChecked);
   for (PreviewHint& hint : hints) {
     if (hint.fix.empty()) continue;
     if (utf16 || hint.line == 0 || checks == 0 || !FixHolds(fileBytes, hint.line, hint.fix, ansi)) hint.fix.clear();
