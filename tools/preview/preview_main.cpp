@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "flash_html_text.h"
-#include "nametext/name_composer.h"
 #include "preview_health.h"
 #include "preview_hints.h"
 #include "preview_html.h"
 #include "preview_platform.h"
+#include "preview_report.h"
 #include "preview_text.h"
 #include "support/log_capture.h"
 
@@ -93,12 +92,6 @@ constexpr char kUsage[] =
     "file.\n";
 
 constexpr std::uint16_t kDefaultPlayerLevel = 25;
-
-struct PreviewEnemyRow {
-  std::string name;
-  std::uint16_t level;
-  bool levelGiven;
-};
 
 struct Options {
   std::string path;
@@ -182,58 +175,9 @@ bool ParseArguments(const std::vector<std::string>& argv, Options& options, std:
   return true;
 }
 
-// An enemy as the composer asks it: levels and name, at every placeholder.
-struct PreviewEnemy {
-  std::uint16_t enemyLevel;
-  std::uint16_t playerLevel;
-  const char* name;
-  std::uint16_t EnemyLevel() const noexcept { return enemyLevel; }
-  std::uint16_t PlayerLevel() const noexcept { return playerLevel; }
-  const char* Name() const noexcept { return name; }
-};
-
-// Which band the composer's own choice took: the key of the chosen entry, or
-// the default colour.
-std::string DescribeBand(std::int32_t diff) {
-  const std::string& chosen = nametext::ChooseColor(Settings.LevelDifferenceColor, Settings.DefaultColor, diff);
-  for (const auto& [key, color] : Settings.LevelDifferenceColor)
-    if (&color == &chosen) return "band " + std::to_string(key) + " (" + color + ")";
-  if (Settings.LevelDifferenceColor.empty()) return "the default (" + chosen + "; no bands are set)";
-  return "the default (" + chosen + "; below the lowest band, " +
-         std::to_string(Settings.LevelDifferenceColor.begin()->first) + ")";
-}
-
-// The text as the game receives it: a C string, so it ends at a first NUL.
-std::string AsGameSees(const std::string& text) { return std::string(text.c_str()); }
-
 // The bar texts are the file's own bytes; long or binary ones are shown the
 // way the hints show them.
 constexpr std::size_t kBarTextLimit = 200;
-constexpr std::size_t kBarTextKept = 4096;  // bytes, for the page
-
-PreviewBar ComposeBar(const PreviewEnemyRow& row, std::uint16_t playerLevel) {
-  PreviewBar bar;
-  bar.name = row.name;
-  bar.level = row.level;
-  bar.difference = std::int32_t{row.level} - std::int32_t{playerLevel};
-  bar.band = DescribeBand(bar.difference);
-  bar.color = nametext::ChooseColor(Settings.LevelDifferenceColor, Settings.DefaultColor, bar.difference);
-  if (!Settings.DisplayEnemyNameText) {
-    bar.markup = bar.shown = row.name;
-    return bar;
-  }
-  PreviewEnemy enemy{row.level, playerLevel, row.name.c_str()};
-  std::string text;
-  nametext::ComposeName(text, Settings.EnemyNameText, Settings.LevelDifferenceColor, Settings.DefaultColor, enemy);
-  // Site B's text goes to the name field, which reads it as HTML; the field
-  // holds one line.
-  const std::string markup = AsGameSees(text);
-  // A name of megabytes would show no differently in a shortened line; keep
-  // the preview's memory small on such a template.
-  bar.markup = markup.substr(0, kBarTextKept);
-  bar.shown = ReadHtmlText(markup, false).text.substr(0, kBarTextKept);
-  return bar;
-}
 
 void PrintBar(const PreviewBar& bar) {
   Print("  %s, level %u (difference %+d), colour: %s\n", Shown(bar.name, kBarTextLimit).c_str(), unsigned{bar.level},
@@ -256,23 +200,6 @@ void PrintHealthFigures() {
   for (const HealthSample& sample : kHealthSamples)
     Print("  %-24s \"%s\"\n", (std::string(sample.label) + ":").c_str(),
           Shown(HealthFigures(Settings.EnemyHealthText, sample.health, sample.total), kBarTextLimit).c_str());
-}
-
-// The enemies of the default table: the first level of every colour band and
-// the level just below it, and the player's own level; none below level 1.
-std::vector<PreviewEnemyRow> DefaultEnemies(std::uint16_t playerLevel) {
-  std::vector<int> levels = {playerLevel};
-  for (const auto& entry : Settings.LevelDifferenceColor) {
-    const long long first = static_cast<long long>(playerLevel) + entry.first;
-    levels.push_back(static_cast<int>(std::clamp<long long>(first, -1, 65536)));
-    levels.push_back(static_cast<int>(std::clamp<long long>(first - 1, -1, 65536)));
-  }
-  std::sort(levels.begin(), levels.end());
-  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  std::vector<PreviewEnemyRow> enemies;
-  for (int level : levels)
-    if (level >= 1 && level <= 65535) enemies.push_back({"Bandit", static_cast<std::uint16_t>(level), true});
-  return enemies;
 }
 
 // The settings file: the one given, or the first of the default places that
@@ -319,14 +246,13 @@ std::string NearMissName(const std::string& path) {
 }
 
 // A suggested line stands alone, indented, so that it can be copied whole.
-constexpr std::size_t kFixLimit = 4096;
 
 void PrintHint(const PreviewHint& hint) {
   if (hint.line == 0)
     Print("  %s\n", hint.text.c_str());
   else
     Print("  line %d: %s\n", hint.line, hint.text.c_str());
-  if (!hint.fix.empty()) Print("      %s\n", Shown(hint.fix, kFixLimit).c_str());
+  if (!hint.fix.empty()) Print("      %s\n", FixAsPrinted(hint).c_str());
 }
 
 // A file with a great many faults: the first ones are enough to start with.
@@ -371,16 +297,8 @@ int Run(const Options& options) {
     }
   }
 
-  // The plug-in's own steps at data ready: Load, then Dump.
-  SetLogEcho(false);
-  Settings.IniPath = found ? PluginReaderPath(path, text) : PluginReaderPath(path);
-  Settings.Load();
+  const int conversionErrors = LoadAndLogSettings(found ? PluginReaderPath(path, text) : PluginReaderPath(path));
   ForgetPluginReaderCopy();
-  int conversionErrors = 0;
-  for (const CapturedLogLine& line : CapturedLog())
-    if (line.text.rfind("   ", 0) != 0) ++conversionErrors;
-  Settings.Dump();
-  Settings.LogLoadProblems();
 
   Print("\nThe plug-in's log for this file:\n----- log -----\n");
   for (const CapturedLogLine& line : CapturedLog()) Print("%s\n", line.text.c_str());

@@ -17,3 +17,8 @@ set(preview_hint_sources
   ${CMAKE_CURRENT_LIST_DIR}/preview_colour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preview_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flash_html_text.cpp)
+# The report on a file that the tool prints and the settings page shows: the
+# log, the bars and their page.
+set(preview_report_sources
+  ${CMAKE_CURRENT_LIST_DIR}/preview_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preview_html.cpp)
