@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the mod into dist/ and plays the demo in the stand-in under Wine.
 #   dist/Data/...                 the mod, laid out as the game's Data folder
+#                                 (the settings page Orrivane-Settings.html at its root)
 #   dist/Orrivane-<version>.zip   the archive for a mod manager (root = Data's content)
 #   dist/tools/orrivane-preview   the settings preview, built for this machine
 # Two builds of one commit give the same bytes (scripts/check-reproducible.sh).
@@ -19,7 +20,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.
 [ -n "$version" ] || { echo "build.sh: no project version in build/windows/CMakeCache.txt" >&2; exit 1; }
 cmake --build --preset windows -j "$jobs" --target Orrivane standin OrrivanePreview
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" --target widget_movie orrivane-preview
+cmake --build --preset native -j "$jobs" --target widget_movie orrivane-preview settings_page
 
 win=build/windows
 native=build/native
@@ -37,6 +38,9 @@ cp "$win/tools/preview/OrrivanePreview.exe" "$data/SKSE/Plugins/"
 cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/"
 cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/Exported/"
 cp packaging/README-player.md "$data/Orrivane-README.md"
+# The settings page, beside the player's README: it opens with a double-click
+# and needs nothing else.
+cp "$native/tools/settings-page/Orrivane-Settings.html" "$data/"
 # Beside the player's README at the root of Data, named after the mod: a mod
 # manager merges every mod's files into one Data folder, where a plain LICENSE
 # or CHANGELOG.md of two mods would overwrite each other.

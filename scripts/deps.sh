@@ -7,9 +7,11 @@
 set -euo pipefail
 browser=false
 [ "${1:-}" = "--browser" ] && browser=true
+# (wasi-libc and the wasm32 libc++ and runtime: the settings page's module)
 packages=(cmake ninja-build g++ clang lld llvm libclang-rt-14-dev clang-format
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine64 googletest libgtest-dev libbenchmark-dev zip unzip xxd)
+          wine64 googletest libgtest-dev libbenchmark-dev zip unzip xxd
+          wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32)
 # The commands those packages promise, as the scripts and tests call them;
 # "a|b" is one command found under either name (Debian's wine64 keeps its
 # programs in /usr/lib/wine unless the wine package links them into PATH).
@@ -19,7 +21,7 @@ commands=(cmake ctest ninja g++ clang clang++ clang-format
           x86_64-w64-mingw32-gcc   # windres preprocesses the version resources with it
           x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
           "wine64|/usr/lib/wine/wine64|wine" "wineserver|/usr/lib/wine/wineserver64|/usr/lib/wine/wineserver"
-          zip xxd)
+          zip xxd base64 awk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -265,5 +265,6 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
     }
     walk.sections[section].push_back(entry);
   }
+  walk.headerLines = firstHeader;
   return walk;
 }

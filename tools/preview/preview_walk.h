@@ -69,6 +69,8 @@ struct FileWalk {
   // The entries each first key/value section delivers, in file order, by
   // lower-cased section name.
   std::map<std::string, std::vector<Entry>> sections;
+  // The line of each first key/value section's header, by lower-cased name.
+  std::map<std::string, int> headerLines;
 };
 
 // `utf16`: the file begins with a UTF-16 byte-order mark, so the template
