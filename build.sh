@@ -40,7 +40,7 @@ cp "$native/movie/EnemyHealthNumbers.swf" "$data/Interface/Exported/"
 cp packaging/README-player.md "$data/Orrivane-README.md"
 # The settings page, beside the player's README: it opens with a double-click
 # and needs nothing else.
-cp "$native/tools/settings-page/Orrivane-Settings.html" "$data/"
+cp "$native/tools/settings-page/Orrivane-Settings.html" packaging/Orrivane-Settings.png "$data/"
 # Beside the player's README at the root of Data, named after the mod: a mod
 # manager merges every mod's files into one Data folder, where a plain LICENSE
 # or CHANGELOG.md of two mods would overwrite each other.

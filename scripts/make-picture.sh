@@ -3,14 +3,16 @@
 # preview draws the bar of a few enemies as a page, for the shipped
 # Orrivane.ini and, beside it, for the shipped file with its first
 # [EnemyHealthText] example (the percentage) in use; headless Chromium takes
-# a picture of each and one of the two side by side.
-#   packaging/Orrivane-README.png   (shipped beside the player's README)
+# a picture of each and one of the two side by side. Then a picture of the
+# settings page with the shipped file.
+#   packaging/Orrivane-README.png     (shipped beside the player's README)
+#   packaging/Orrivane-Settings.png   (the settings page, in the player's README)
 # Usage: scripts/make-picture.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --browser
 cmake --preset native >/dev/null
-cmake --build --preset native -j 8 --target orrivane-preview
+cmake --build --preset native -j 8 --target orrivane-preview settings_page
 
 work=build/native/picture
 rm -rf "$work"
@@ -59,3 +61,13 @@ shoot "$work/percent.html" 760 $height "$work/percent.png"
 shoot "$work/both.html" 1528 $((height + caption)) "$work/bars.png"
 cp "$work/bars.png" packaging/Orrivane-README.png
 echo "wrote packaging/Orrivane-README.png"
+
+# The settings page as it opens: its script and the rules module start
+# within the virtual time Chromium grants before the picture.
+settings=build/native/tools/settings-page/Orrivane-Settings.html
+"${ORRIVANE_CHROMIUM:-chromium}" --headless --disable-gpu --no-first-run --disable-background-networking \
+  --disable-component-update --disable-sync --user-data-dir="$work/profile" "${sandbox[@]}" --hide-scrollbars \
+  --force-device-scale-factor=1 --window-size=1280,900 --virtual-time-budget=10000 \
+  --screenshot="$work/settings.png" "file://$PWD/$settings" 2>/dev/null
+cp "$work/settings.png" packaging/Orrivane-Settings.png
+echo "wrote packaging/Orrivane-Settings.png"
