@@ -117,6 +117,8 @@ try {
   await page.locator('fieldset[data-section="EnemyHealthNumbers"] input[type=number][data-key="OffsetX"]').fill("12");
   await page.locator("#name-template").fill("<font color='${color}'>${name}</font> [${level}]");
   await page.locator('fieldset[data-section="CombatTarget"] input[type=number][data-key="Scale"]').fill("150");
+  await page.click("#add-band");  // five above the highest band: 17, in white
+  await page.locator('#bands tr[data-key="12"] .band-remove').click();
 
   const saved = Buffer.from(await page.evaluate(async () => [...(await window.orrivane.saved())]));
   const expected = [...lines];
@@ -124,6 +126,7 @@ try {
   expected[14] = "3=#123456";
   expected[6] = "OffsetX = 12";
   expected[18] = "<font color='${color}'>${name}</font> [${level}]";
+  expected[15] = "17=#FFFFFF";  // added after the section's last line, then band 12 removed
   expected.splice(11, 0, "Scale=150");  // added to its empty section, after the header
   const want = expected.join("\r\n");
   if (saved.toString("latin1") !== want)
@@ -132,9 +135,10 @@ try {
   fs.writeFileSync(savedFile, saved);
   const read = preview(savedFile);
   if (read.status !== 0) fail(`the preview finds warnings in the saved file:\n${read.out}`);
-  for (const line of ["   OffsetX  =  12", "   3  =  #123456", "   Color  =  16711680", "   Scale  =  150", "   </font> [",
+  for (const line of ["   OffsetX  =  12", "   3  =  #123456", "   Color  =  16711680", "   Scale  =  150", "   17  =  #FFFFFF", "   </font> [",
     "   ${level}", "   ]"])
     if (!read.log.split("\n").includes(line)) fail(`the preview's log of the saved file has no line ${JSON.stringify(line)}`);
+  if (read.log.includes("   12  =  ")) fail("the removed band 12 is still in the saved file");
   const shown = await page.textContent("#log");
   if (shown !== read.log) fail(`the page shows a log other than the saved file's: ${firstDifference(shown, read.log)}`);
   console.log("controls: the saved file holds the changed lines and nothing else");

@@ -180,7 +180,9 @@
     const body = $("#bands tbody");
     const shown = [...body.rows].map((row) => row.dataset.key + "=" + row.dataset.colour).join("\n");
     if (shown === bands.map((b) => b.key + "=" + b.colour).join("\n")) return;
-    if (body.contains(document.activeElement)) return;  // redrawn after the player leaves the field
+    // Not while the player types in a band's field or picks its colour: the
+    // table is drawn again once the change is made (the field left).
+    if (body.contains(document.activeElement) && document.activeElement.tagName === "INPUT") return;
     body.replaceChildren();
     for (const band of bands) {
       const row = body.insertRow();
@@ -191,6 +193,7 @@
       key.className = "band-key";
       key.value = String(band.key);
       key.addEventListener("change", () => {
+        key.blur();
         const to = key.value.trim();
         if (to === "" || to === row.dataset.key) return;
         if (set1("LevelDifferenceColor", to, row.dataset.colour).ok)
@@ -200,13 +203,19 @@
       colour.type = "text";
       colour.className = "band-colour";
       colour.value = band.colour;
-      colour.addEventListener("change", () => set1("LevelDifferenceColor", row.dataset.key, colour.value));
+      colour.addEventListener("change", () => {
+        colour.blur();
+        set1("LevelDifferenceColor", row.dataset.key, colour.value);
+      });
       const picker = document.createElement("input");
       picker.type = "color";
       picker.className = "band-picker";
       picker.value = asPickerColour(band.colour) ?? "#ffffff";
       picker.setAttribute("aria-label", `Colour of band ${band.key}`);
-      picker.addEventListener("input", () => set1("LevelDifferenceColor", row.dataset.key, picker.value.toUpperCase()));
+      picker.addEventListener("input", () => {
+        const value = picker.value.toUpperCase();
+        if (set1("LevelDifferenceColor", row.dataset.key, value).ok) row.dataset.colour = value;
+      });
       const remove = document.createElement("button");
       remove.type = "button";
       remove.className = "band-remove";
