@@ -9,9 +9,9 @@
 #include <set>
 
 #include "config/settings.h"
+#include "preview_fates.h"
 #include "preview_rules.h"
 #include "preview_text.h"
-#include "support/log_capture.h"
 
 namespace {
 
@@ -107,18 +107,6 @@ std::string Visible(std::string_view text) {
     i += l->bytes.size() - 1;
   }
   return Shown(shown, 96);
-}
-
-// What the plug-in makes of these bytes, at start as after a reload (the
-// lines Apply logs for unreadable values are the preview's business, not
-// this check's).
-SettingsRecord ReadAs(std::string_view bytes) {
-  std::vector<CapturedLogLine>& log = CapturedLog();
-  const std::size_t logged = log.size();
-  SettingsRecord record;
-  record.Apply(SettingsFileTextOf(bytes));
-  log.resize(logged);
-  return record;
 }
 
 std::string TemplateText(const NameTemplate& tokens) {
@@ -219,7 +207,7 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
     std::vector<Found> found = LookAlikesIn(line.text);
     if (found.empty()) continue;
     if (++checked > std::clamp<std::size_t>(kBytesReadAgain / (fileBytes.size() + 1), 1, kLinesChecked)) break;
-    if (!asWritten) asWritten = ReadAs(fileBytes);
+    if (!asWritten) asWritten = ReadAsPlugin(fileBytes);
     // The file with this line's characters replaced by what they pass for.
     auto readWithout = [&](const std::vector<Found>& which, bool trim) {
       std::string mended(line.text);
@@ -238,7 +226,7 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
       std::string file(fileBytes.substr(0, bom + line.start));
       file += mended;
       file.append(fileBytes.substr(bom + line.start + line.text.size()));
-      return std::pair(mended, ReadAs(file));
+      return std::pair(mended, ReadAsPlugin(file));
     };
     // A template line: the name's, or the health figures' one (the only
     // setting that changes without the characters).
