@@ -49,14 +49,32 @@ void Put(std::string_view field) {
 
 void Put(long long number) { Put(std::to_string(number)); }
 
-std::uint16_t LevelOf(std::string_view text) {
-  unsigned long value = 0;
+// Decimal digits up to the first other byte, at most `limit`.
+unsigned long long NumberOf(std::string_view text, unsigned long long limit) {
+  unsigned long long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<unsigned long>(c - '0');
-    if (value > 65535) return 65535;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+    if (value > limit) return limit;
   }
-  return static_cast<std::uint16_t>(value);
+  return value;
+}
+
+std::uint16_t LevelOf(std::string_view text) { return static_cast<std::uint16_t>(NumberOf(text, 65535)); }
+
+// A change of the file's bytes (the first field) by `edit`; its answer is
+// "ok" and the new bytes, or "no" and why.
+template <typename Edit>
+std::uint32_t Change(std::size_t fieldsNeeded, Edit edit) {
+  const std::vector<std::string_view> fields = InputFields();
+  output.clear();
+  if (fields.size() < fieldsNeeded) return 0;
+  std::string bytes(fields[0]), problem;
+  if (edit(fields, bytes, problem))
+    Put("ok"), Put(bytes);
+  else
+    Put("no"), Put(problem);
+  return static_cast<std::uint32_t>(output.size());
 }
 
 std::string StyleColour(std::int32_t color) {
@@ -145,28 +163,16 @@ extern "C" {
 // Input: the file's bytes, a section, a key, a value, and "remove" to take
 // the key out. Output: "ok" and the new bytes, or "no" and why.
 [[clang::export_name("set")]] std::uint32_t Set() {
-  const std::vector<std::string_view> fields = InputFields();
-  output.clear();
-  if (fields.size() < 5) return 0;
-  std::string bytes(fields[0]), problem;
-  if (SetSetting(bytes, fields[1], fields[2], fields[3], fields[4] == "remove", problem))
-    Put("ok"), Put(bytes);
-  else
-    Put("no"), Put(problem);
-  return static_cast<std::uint32_t>(output.size());
+  return Change(5, [](const std::vector<std::string_view>& fields, std::string& bytes, std::string& problem) {
+    return SetSetting(bytes, fields[1], fields[2], fields[3], fields[4] == "remove", problem);
+  });
 }
 
 // Input: the file's bytes, a line number and the text to put there. Output
 // as Set's.
 [[clang::export_name("replace_line")]] std::uint32_t ReplaceLineOfFile() {
-  const std::vector<std::string_view> fields = InputFields();
-  output.clear();
-  if (fields.size() < 3) return 0;
-  std::string bytes(fields[0]), problem;
-  if (ReplaceLine(bytes, LevelOf(fields[1]), fields[2], problem))
-    Put("ok"), Put(bytes);
-  else
-    Put("no"), Put(problem);
-  return static_cast<std::uint32_t>(output.size());
+  return Change(3, [](const std::vector<std::string_view>& fields, std::string& bytes, std::string& problem) {
+    return ReplaceLine(bytes, static_cast<int>(NumberOf(fields[1], INT32_MAX)), fields[2], problem);
+  });
 }
 }
