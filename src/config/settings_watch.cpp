@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "support/lasting.h"
 #include "support/log.h"
 
 namespace {
@@ -15,37 +16,44 @@ Switches SwitchesOf(const SettingsRecord& record) noexcept { return record; }
 enum class Sight { kNothing, kMissing, kEmpty, kBytes };
 
 // The watcher's own state: written at data ready before the watcher starts,
-// then only by the looking thread.
-bool watching = false;
-std::string watchedPath;
-// The bytes whose settings are in use (read at the start or last applied),
-// when known, and the stamp of the file that held them.
-bool knownBytesValid = false;
-std::string knownBytes;
-SettingsFileStamp knownStamp;
-// The switches of the file last applied (Settings' until a reload).
-bool fileSwitchesKnown = false;
-Switches fileSwitches{};
-// The stamp of the last too-large file reported; a gone or empty file said.
-SettingsFileStamp reportedTooLarge;
-bool reportedGone = false;
-bool reportedEmpty = false;
-// What a look found that differs from what is in use, and when it first found
-// it: applied once a look `settle` later finds the same.
-Sight pendingSight = Sight::kNothing;
-std::string pendingBytes;
-std::uint64_t pendingSince = 0;
-// Reads failed in a row (held shut, out of memory): each waits twice as long.
-unsigned failedReads = 0;
+// then only by the looking thread. It is never destroyed: an unload tears the
+// library's globals down before its exit handlers stop the watcher, which may
+// be in the middle of a look.
+struct WatchState {
+  bool watching = false;
+  std::string path;
+  // The bytes whose settings are in use (read at the start or last applied),
+  // when known, and the stamp of the file that held them.
+  bool knownBytesValid = false;
+  std::string knownBytes;
+  SettingsFileStamp knownStamp;
+  // The switches of the file last applied (Settings' until a reload).
+  bool fileSwitchesKnown = false;
+  Switches fileSwitches{};
+  // The stamp of the last too-large file reported; a gone or empty file said.
+  SettingsFileStamp reportedTooLarge;
+  bool reportedGone = false;
+  bool reportedEmpty = false;
+  // What a look found that differs from what is in use, and when it first
+  // found it: applied once a look `settle` later finds the same.
+  Sight pendingSight = Sight::kNothing;
+  std::string pendingBytes;
+  std::uint64_t pendingSince = 0;
+  // Reads failed in a row (held shut, out of memory): each waits twice as long.
+  unsigned failedReads = 0;
+};
+WatchState& Watch() noexcept { return Lasting<WatchState>(); }
 
 void ForgetPending() noexcept {
-  pendingSight = Sight::kNothing;
-  pendingBytes = std::string();  // a held 16 MB file goes too
+  WatchState& w = Watch();
+  w.pendingSight = Sight::kNothing;
+  w.pendingBytes = std::string();  // a held 16 MB file goes too
 }
 
 std::uint64_t NextRetry(std::uint64_t now) noexcept {
-  const unsigned doublings = failedReads < 7 ? failedReads : 7;
-  ++failedReads;
+  WatchState& w = Watch();
+  const unsigned doublings = w.failedReads < 7 ? w.failedReads : 7;
+  ++w.failedReads;
   const std::uint64_t delay = kSettingsRetryDelay << doublings;
   return now + (delay < kSettingsFallbackInterval ? delay : kSettingsFallbackInterval);
 }
@@ -104,6 +112,7 @@ struct LogBlock {
 // use gets one line instead. When memory runs out (false, or an exception)
 // nothing was logged or published, and the bytes are not taken as applied.
 bool Reload(std::string_view bytes) {
+  WatchState& w = Watch();
   const SettingsFileText text = SettingsFileTextOf(bytes);
   const LiveSettings& current = CurrentLiveSettings();
   std::unique_ptr<LiveSettings> next(new (std::nothrow) LiveSettings);
@@ -111,7 +120,7 @@ bool Reload(std::string_view bytes) {
   LogBlock block;
   LogMessage("Orrivane.ini changed: read again");
   SettingsRecord file;
-  file.IniPath = watchedPath;
+  file.IniPath = w.path;
   file.Apply(text);
   // A blank name on every enemy is never what an edit meant: a file without a
   // template keeps the one in use, and so does one whose template would keep
@@ -122,7 +131,7 @@ bool Reload(std::string_view bytes) {
   static_cast<LiveSettings&>(*next) = file;
   const bool liveChanged = !(*next == current);
   const Switches switches = SwitchesOf(file);
-  if (!liveChanged && switches == (fileSwitchesKnown ? fileSwitches : SwitchesOf(Settings))) {
+  if (!liveChanged && switches == (w.fileSwitchesKnown ? w.fileSwitches : SwitchesOf(Settings))) {
     // Nothing the plug-in uses changed (a comment, a blank, the file saved
     // again): one line, and nothing kept.
     block.Drop();
@@ -134,18 +143,19 @@ bool Reload(std::string_view bytes) {
   NoteKeptTemplate(templateLost, templateTooLarge);
   NoteChangedSwitches(file);
   block.Write();
-  fileSwitches = switches;
-  fileSwitchesKnown = true;
+  w.fileSwitches = switches;
+  w.fileSwitchesKnown = true;
   if (liveChanged) PublishLiveSnapshot(next.release());
   return true;
 }
 
 // Whether what a look found is what the settings in use came from.
 bool InUse(Sight sight, const std::string& bytes) noexcept {
+  WatchState& w = Watch();
   switch (sight) {
-    case Sight::kMissing: return reportedGone;
-    case Sight::kEmpty: return reportedEmpty;
-    case Sight::kBytes: return knownBytesValid && bytes == knownBytes;
+    case Sight::kMissing: return w.reportedGone;
+    case Sight::kEmpty: return w.reportedEmpty;
+    case Sight::kBytes: return w.knownBytesValid && bytes == w.knownBytes;
     case Sight::kNothing: break;
   }
   return false;
@@ -160,63 +170,65 @@ std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept {
 }
 
 void WatchSettingsFile() noexcept {
+  WatchState& w = Watch();
   try {
-    watchedPath = Settings.GetIniPath();
-    knownBytesValid = false;
-    knownStamp = reportedTooLarge = SettingsFileStamp();
-    fileSwitchesKnown = false;
-    reportedGone = reportedEmpty = false;
+    w.path = Settings.GetIniPath();
+    w.knownBytesValid = false;
+    w.knownStamp = w.reportedTooLarge = SettingsFileStamp();
+    w.fileSwitchesKnown = false;
+    w.reportedGone = w.reportedEmpty = false;
     ForgetPending();
-    failedReads = 0;
+    w.failedReads = 0;
     SettingsFileStamp stamp;
-    switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, knownBytes, stamp)) {
+    switch (ReadWholeSettingsFile(w.path, kLiveSettingsReadLimit, w.knownBytes, stamp)) {
       case WholeFileRead::kRead:
-        knownBytesValid = true;
-        knownStamp = stamp;
-        reportedEmpty = knownBytes.empty();  // the start's lines say what it gives
+        w.knownBytesValid = true;
+        w.knownStamp = stamp;
+        w.reportedEmpty = w.knownBytes.empty();  // the start's lines say what it gives
         break;
-      case WholeFileRead::kMissing: reportedGone = true; break;  // the start says so
-      case WholeFileRead::kTooLarge: reportedTooLarge = knownStamp = stamp; break;
+      case WholeFileRead::kMissing: w.reportedGone = true; break;  // the start says so
+      case WholeFileRead::kTooLarge: w.reportedTooLarge = w.knownStamp = stamp; break;
       case WholeFileRead::kHeldShut:
       case WholeFileRead::kChanged: break;  // the first look that reads it applies it
     }
   } catch (...) {
     return;  // no memory for the path: no live tuning
   }
-  watching = true;
+  w.watching = true;
 }
 
 // Fixed text: the lines of a vanished, an empty and a too-large file.
 std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool stampOnly) noexcept {
-  if (!watching) return kNoLookDue;
+  WatchState& w = Watch();
+  if (!w.watching) return kNoLookDue;
   try {
     Sight sight = Sight::kMissing;
     std::string bytes;
     SettingsFileStamp stamp;
-    const SettingsFileStamp seen = StampOfSettingsFile(watchedPath);
+    const SettingsFileStamp seen = StampOfSettingsFile(w.path);
     // A file whose stamp has not moved: a large one is not read again, and a
     // look that takes only the stamp ends here.
-    if (seen == knownStamp && seen.size > kLiveSettingsCompareLimit) {
+    if (seen == w.knownStamp && seen.size > kLiveSettingsCompareLimit) {
       ForgetPending();
-      failedReads = 0;
+      w.failedReads = 0;
       return kNoLookDue;
     }
-    if (seen == knownStamp && stampOnly && pendingSight == Sight::kNothing) return kNoLookDue;
+    if (seen == w.knownStamp && stampOnly && w.pendingSight == Sight::kNothing) return kNoLookDue;
     if (seen.exists) {
-      switch (ReadWholeSettingsFile(watchedPath, kLiveSettingsReadLimit, bytes, stamp)) {
+      switch (ReadWholeSettingsFile(w.path, kLiveSettingsReadLimit, bytes, stamp)) {
         case WholeFileRead::kRead: sight = bytes.empty() ? Sight::kEmpty : Sight::kBytes; break;
         case WholeFileRead::kMissing: break;  // gone since its stamp was taken
         case WholeFileRead::kTooLarge:
-          if (!(stamp == reportedTooLarge)) {
+          if (!(stamp == w.reportedTooLarge)) {
             LogMessage(
                 "Orrivane.ini is larger than 16 MB (%I64u bytes): it is not read while the game runs; the "
                 "current settings stay until the next start",
                 static_cast<unsigned long long>(stamp.size));
-            reportedTooLarge = stamp;
+            w.reportedTooLarge = stamp;
           }
-          knownStamp = stamp;
+          w.knownStamp = stamp;
           ForgetPending();
-          failedReads = 0;
+          w.failedReads = 0;
           return kNoLookDue;
         case WholeFileRead::kHeldShut: return NextRetry(now);  // an editor or a scan holds it
         case WholeFileRead::kChanged:                          // being written: read it again once it rests
@@ -224,41 +236,41 @@ std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool s
           return now + settle;
       }
     }
-    failedReads = 0;
+    w.failedReads = 0;
     if (InUse(sight, bytes)) {
-      knownStamp = sight == Sight::kMissing ? SettingsFileStamp() : stamp;
+      w.knownStamp = sight == Sight::kMissing ? SettingsFileStamp() : stamp;
       ForgetPending();
       return kNoLookDue;
     }
-    if (sight != pendingSight || bytes != pendingBytes) {
-      pendingSight = sight;
-      pendingBytes.swap(bytes);
-      pendingSince = now;
+    if (sight != w.pendingSight || bytes != w.pendingBytes) {
+      w.pendingSight = sight;
+      w.pendingBytes.swap(bytes);
+      w.pendingSince = now;
       return now + settle;
     }
-    if (now - pendingSince < settle) return pendingSince + settle;
+    if (now - w.pendingSince < settle) return w.pendingSince + settle;
 
     // The same for the whole settle time: a whole save, or a file left so.
     switch (sight) {
       case Sight::kMissing:
         // Editors often delete and rename: the next file under the name is read.
         LogMessage("Orrivane.ini is gone: keeping the current settings");
-        reportedGone = true;
-        reportedEmpty = knownBytesValid = false;
-        knownStamp = SettingsFileStamp();
+        w.reportedGone = true;
+        w.reportedEmpty = w.knownBytesValid = false;
+        w.knownStamp = SettingsFileStamp();
         break;
       case Sight::kEmpty:
         LogMessage("Orrivane.ini is empty: keeping the current settings");
-        reportedEmpty = true;
-        reportedGone = knownBytesValid = false;
-        knownStamp = stamp;
+        w.reportedEmpty = true;
+        w.reportedGone = w.knownBytesValid = false;
+        w.knownStamp = stamp;
         break;
       case Sight::kBytes:
-        if (!Reload(pendingBytes)) return NextRetry(now);
-        knownBytes.swap(pendingBytes);
-        knownBytesValid = true;
-        knownStamp = stamp;
-        reportedGone = reportedEmpty = false;
+        if (!Reload(w.pendingBytes)) return NextRetry(now);
+        w.knownBytes.swap(w.pendingBytes);
+        w.knownBytesValid = true;
+        w.knownStamp = stamp;
+        w.reportedGone = w.reportedEmpty = false;
         break;
       case Sight::kNothing: break;
     }

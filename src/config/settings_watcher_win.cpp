@@ -17,6 +17,7 @@
 
 #include "config/settings.h"
 #include "config/settings_watch.h"
+#include "support/lasting.h"
 #include "support/tick_clock.h"
 
 namespace {
@@ -24,7 +25,12 @@ HANDLE watcherThread = nullptr;
 HANDLE watcherStop = nullptr;
 std::uint64_t fallbackInterval = kSettingsFallbackInterval;
 std::uint64_t settleTime = kSettingsSettleTime;
-std::string watchedFolder;
+// The folder a lost notice is asked for again in, read by the watcher while
+// an unload may be tearing the library's globals down: never destroyed.
+struct WatchedFolder {
+  std::string path;
+};
+std::string& watchedFolder = Lasting<WatchedFolder>().path;
 // The folder's notice, asked for on the starting thread, so that a save made
 // while the watcher thread starts is noticed too; then the watcher's.
 HANDLE watcherNotice = INVALID_HANDLE_VALUE;

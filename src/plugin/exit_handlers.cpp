@@ -1,7 +1,11 @@
-// The library's teardown at process exit. The five handlers are registered
-// after every other piece of state has started, so they run first, in reverse:
-// the settings watcher, the codegen buffer, the branch trampoline, the widget
-// manager, the log.
+// The library's teardown at process exit and at an unload. The five handlers
+// run in reverse: the settings watcher, the codegen buffer, the branch
+// trampoline, the widget loader, the log. They run after the globals built
+// after them (those of default priority, and function statics first used
+// later) are destroyed, and before those built before them (the settings
+// record's initial values, the live settings' first snapshot). So what the
+// watcher still uses while it is stopped is never destroyed
+// (support/lasting.h).
 #include "config/settings_watch.h"
 #include "plugin/host.h"
 #include "plugin/plugin.h"

@@ -8,6 +8,9 @@
 //      first snapshot (a hooked site's address is taken from its row when its
 //      feature is installed; the features are built at data ready);
 //   3. the exit handlers (run in reverse at exit, before the teardown of 2).
+//
+// Everything built later (default priority, function statics) is destroyed
+// before the exit handlers run: a thread the handlers stop must not use it.
 
 #define ORRIVANE_INIT_MODULE_BASE __attribute__((init_priority(101)))
 #define ORRIVANE_INIT_GLOBALS __attribute__((init_priority(102)))

@@ -1,4 +1,5 @@
 // The four severities of the log and the assertion lines.
+#include "support/lasting.h"
 #include "support/log.h"
 #include "support/log_backend.h"
 #include "support/log_format.h"
@@ -20,10 +21,9 @@ struct BlockLines {
   std::string text;
   std::string severities;  // one digit per line
 };
-BlockLines& Block() noexcept {
-  static BlockLines lines;
-  return lines;
-}
+// Never destroyed: the settings watcher may be gathering a reload's lines
+// while an unload tears the library's globals down.
+BlockLines& Block() noexcept { return Lasting<BlockLines>(); }
 
 // Adds one message to the open block; false if memory ran out.
 bool Gather(int severity, const char* format, std::va_list args) noexcept {

@@ -10,3 +10,7 @@ standin_scenario(NAME live_tuning_unload INI ${CMAKE_CURRENT_LIST_DIR}/live_tuni
 standin_scenario(NAME live_tuning_unload_slow_read INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 # On the real clock, with the folder's own change notices.
 standin_scenario(NAME live_tuning_notices INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
+# On the real clock: the library unloaded in the middle of a 16 MB reload.
+foreach(after 380 400 420 440)
+  standin_scenario(NAME live_tuning_unload_reload_${after} INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
+endforeach()
