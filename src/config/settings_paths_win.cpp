@@ -52,28 +52,48 @@ IniEntries ReadIniSection(const std::string& section, const std::string& path) {
   return entries;
 }
 
+namespace {
+std::uint64_t TimeOf(const FILETIME& time) noexcept {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Shared in every way, so that an editor may write, replace or delete the
+// file while it is open here.
+HANDLE OpenToRead(const std::string& path) noexcept {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// The size and last-write time of an open file: two cheap queries, where
+// GetFileInformationByHandle also asks for the volume's description.
+bool StampOfHandle(HANDLE file, SettingsFileStamp& stamp) noexcept {
+  LARGE_INTEGER size;
+  FILETIME written;
+  if (!GetFileSizeEx(file, &size) || !GetFileTime(file, nullptr, nullptr, &written)) return false;
+  stamp = SettingsFileStamp{true, TimeOf(written), static_cast<std::uint64_t>(size.QuadPart)};
+  return true;
+}
+}  // namespace
+
 SettingsFileStamp StampOfSettingsFile(const std::string& path) noexcept {
   // The attributes come from the folder's entry: no handle is opened, so an
   // editor that holds the file open is never in the way.
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return SettingsFileStamp();
-  return SettingsFileStamp{
-      true,
-      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
-      (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return SettingsFileStamp{true, TimeOf(data.ftLastWriteTime),
+                             (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+  // A symbolic link (a mod manager's deployment): its entry describes the
+  // link, so the stamp is the target's, through a handle.
+  SettingsFileStamp stamp;
+  const HANDLE file = OpenToRead(path);
+  if (file == INVALID_HANDLE_VALUE) return SettingsFileStamp();
+  if (!StampOfHandle(file, stamp)) stamp = SettingsFileStamp();
+  CloseHandle(file);
+  return stamp;
 }
 
 namespace {
-SettingsFileStamp StampOfHandle(HANDLE file, bool& ok) noexcept {
-  BY_HANDLE_FILE_INFORMATION info;
-  ok = GetFileInformationByHandle(file, &info) != 0;
-  if (!ok) return SettingsFileStamp();
-  return SettingsFileStamp{
-      true,
-      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime,
-      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
-}
-
 // One ReadFile of at most 1 MB. A range another program locked fails here:
 // held shut.
 long long ReadSome(HANDLE file, char* into, std::size_t want) noexcept {
@@ -86,26 +106,26 @@ long long ReadSome(HANDLE file, char* into, std::size_t want) noexcept {
 
 WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                     SettingsFileStamp& stamp) noexcept {
-  // Shared in every way, so that an editor may write, replace or delete the
-  // file while it is read (the read then finds it changed, or reads the old
-  // file whole).
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // The read then finds the file changed, or reads the old file whole.
+  HANDLE file = OpenToRead(path);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? WholeFileRead::kMissing
                                                                           : WholeFileRead::kHeldShut;
   }
   WholeFileRead result = WholeFileRead::kHeldShut;
-  bool ok = false;
-  stamp = StampOfHandle(file, ok);
-  if (ok && GetFileType(file) == FILE_TYPE_DISK) {
+  if (StampOfHandle(file, stamp) && GetFileType(file) == FILE_TYPE_DISK) {
     if (stamp.size > limit) {
       result = WholeFileRead::kTooLarge;
     } else {
+      // The read itself sees a size that moved (the file ends sooner, or goes
+      // on); a write in place that kept the size moved the time.
       result = ReadExactly(bytes, static_cast<std::size_t>(stamp.size),
                            [file](char* into, std::size_t want) noexcept { return ReadSome(file, into, want); });
-      if (result == WholeFileRead::kRead && !(StampOfHandle(file, ok) == stamp && ok)) result = WholeFileRead::kChanged;
+      FILETIME written;
+      if (result == WholeFileRead::kRead &&
+          !(GetFileTime(file, nullptr, nullptr, &written) && TimeOf(written) == stamp.writeTime))
+        result = WholeFileRead::kChanged;
     }
   }
   CloseHandle(file);
