@@ -41,6 +41,8 @@ struct WatchState {
   std::uint64_t pendingSince = 0;
   // Reads failed in a row (held shut, out of memory): each waits twice as long.
   unsigned failedReads = 0;
+  // Whether the last look's stamp found a file.
+  bool found = true;
 };
 WatchState& Watch() noexcept { return Lasting<WatchState>(); }
 
@@ -55,7 +57,7 @@ std::uint64_t NextRetry(std::uint64_t now) noexcept {
   const unsigned doublings = w.failedReads < 7 ? w.failedReads : 7;
   ++w.failedReads;
   const std::uint64_t delay = kSettingsRetryDelay << doublings;
-  return now + (delay < kSettingsFallbackInterval ? delay : kSettingsFallbackInterval);
+  return now + (delay < kSettingsLongestRetry ? delay : kSettingsLongestRetry);
 }
 
 // Fixed text: the line players see when a switch was edited while playing.
@@ -179,6 +181,7 @@ void WatchSettingsFile() noexcept {
     w.reportedGone = w.reportedEmpty = false;
     ForgetPending();
     w.failedReads = 0;
+    w.found = true;
     SettingsFileStamp stamp;
     switch (ReadWholeSettingsFile(w.path, kLiveSettingsReadLimit, w.knownBytes, stamp)) {
       case WholeFileRead::kRead:
@@ -197,6 +200,8 @@ void WatchSettingsFile() noexcept {
   w.watching = true;
 }
 
+bool SettingsFileFound() noexcept { return Watch().found; }
+
 // Fixed text: the lines of a vanished, an empty and a too-large file.
 std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool stampOnly) noexcept {
   WatchState& w = Watch();
@@ -206,6 +211,7 @@ std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool s
     std::string bytes;
     SettingsFileStamp stamp;
     const SettingsFileStamp seen = StampOfSettingsFile(w.path);
+    w.found = seen.exists;
     // A file whose stamp has not moved: a large one is not read again, and a
     // look that takes only the stamp ends here.
     if (seen == w.knownStamp && seen.size > kLiveSettingsCompareLimit) {

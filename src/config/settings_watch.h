@@ -27,15 +27,19 @@ inline constexpr std::uint64_t kSettingsSettleTime = 300;
 // come together in one look.
 inline constexpr std::uint64_t kSettingsNoticeDelay = 50;
 // A read that failed (the file held shut) is tried again this much later, then
-// after twice as long each time, up to the fallback interval.
+// after twice as long each time, up to kSettingsLongestRetry.
 inline constexpr std::uint64_t kSettingsRetryDelay = 300;
-// A look at least this often, for folders that give no change notices.
-inline constexpr std::uint64_t kSettingsFallbackInterval = 20000;
-// Such a look, with no notice and no look asked for since, takes only the
-// file's stamp, and reads a file whose stamp has not moved only every this
-// many times: where no notices come, a save that keeps the size and the time
-// is found within 5 minutes, and an idle game pays one stamp every 20 s.
-inline constexpr unsigned kSettingsFallbackReadEvery = 15;
+inline constexpr std::uint64_t kSettingsLongestRetry = 20000;
+// A look at least this often. A save the folder gives no notice of (the file
+// in Data a link to a mod manager's copy, which is the one saved; a folder
+// without notices) is found by the file's stamp, taken through the path the
+// game reads, within a second.
+inline constexpr std::uint64_t kSettingsQuietLookInterval = 1000;
+// Such a quiet look, with no notice and no look asked for since, takes only
+// the file's stamp, and reads a file whose stamp has not moved only every this
+// many times: a save that keeps the size and the time is found within a
+// minute, and an idle game pays one stamp a second.
+inline constexpr unsigned kSettingsQuietReadEvery = 60;
 // What a look returns when it needs no look of its own before the next notice.
 inline constexpr std::uint64_t kNoLookDue = UINT64_MAX;
 
@@ -83,7 +87,7 @@ void WatchSettingsFile() noexcept;
 
 // One look at the file at `now` (tick-clock milliseconds); returns when the
 // watcher should look again, or kNoLookDue when only a change notice (or the
-// fallback interval) calls for a look. With `stampOnly`, a file whose stamp
+// quiet look's interval) calls for a look. With `stampOnly`, a file whose stamp
 // is that of the settings in use, with nothing held, is not read. Bytes that differ from the ones whose
 // settings are in use are held until a look at least `settle` later finds
 // them again; then they are applied to a fresh record with the start's rules.
@@ -97,13 +101,20 @@ void WatchSettingsFile() noexcept;
 std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle = kSettingsSettleTime,
                                  bool stampOnly = false) noexcept;
 
+// Whether the last look found a file under the name (true before the first).
+bool SettingsFileFound() noexcept;
+
 // The watcher thread (platform glue). Start: at data ready, after the
 // installs, when a feature is on. The folder's notices count from the start;
-// it looks whenever a look asks for it, a notice comes, or `fallback`
+// it looks whenever a look asks for it, a notice comes, or `quiet`
 // milliseconds have passed without a look; `settle` is the looks' (tests look
-// more often). False if no thread could be had: then the settings stay as
-// they started.
-bool StartSettingsWatcher(std::uint64_t fallback = kSettingsFallbackInterval,
+// more often). While the file is gone the folder's notice is let go, so that
+// the folder itself may go (a notice holds it open), and the quiet looks find
+// the next file; a quiet look that finds a change no notice told of asks for
+// the notice anew, as the folder may have been deleted and made again, which
+// leaves the old notice silent for good. False if no thread could be had:
+// then the settings stay as they started.
+bool StartSettingsWatcher(std::uint64_t quiet = kSettingsQuietLookInterval,
                           std::uint64_t settle = kSettingsSettleTime) noexcept;
 // Tells the watcher to stop and waits until it has left the library's code (it
 // finishes the look it is in); at process exit it is already gone. Safe to

@@ -1,5 +1,5 @@
 // The settings watcher of the native builds (tests, benchmarks): a standard
-// thread that looks at the file when a look asks for it or every `fallback`
+// thread that looks at the file when a look asks for it or every `quiet`
 // milliseconds, until told to stop. It has no change notices.
 #include <chrono>
 #include <condition_variable>
@@ -21,11 +21,11 @@ std::uint64_t SteadyMilliseconds() noexcept {
 }
 }  // namespace
 
-bool StartSettingsWatcher(std::uint64_t fallback, std::uint64_t settle) noexcept {
+bool StartSettingsWatcher(std::uint64_t quiet, std::uint64_t settle) noexcept {
   if (watcher.joinable()) return true;
   stopWatcher = false;
   try {
-    watcher = std::thread([fallback, settle] {
+    watcher = std::thread([quiet, settle] {
       std::unique_lock<std::mutex> hold(watcherLock);
       std::uint64_t due = SteadyMilliseconds();
       for (;;) {
@@ -36,7 +36,7 @@ bool StartSettingsWatcher(std::uint64_t fallback, std::uint64_t settle) noexcept
         if (SteadyMilliseconds() < due) continue;
         hold.unlock();
         const std::uint64_t wanted = LookAtSettingsFile(SteadyMilliseconds(), settle);
-        const std::uint64_t later = SteadyMilliseconds() + fallback;
+        const std::uint64_t later = SteadyMilliseconds() + quiet;
         due = wanted < later ? wanted : later;
         hold.lock();
       }

@@ -1,7 +1,7 @@
 // The settings watcher in the game: a thread of the plug-in's own that sleeps
 // until the settings file's folder reports a change, a look asked to be
-// followed by another, or the fallback interval has passed, until the stop
-// event is set.
+// followed by another, or the quiet look's interval has passed, until the
+// stop event is set.
 //
 // The library's unload waits for it (StopSettingsWatcher, from the exit
 // handlers, under the loader's lock): until the watcher has finished the look
@@ -23,7 +23,7 @@
 namespace {
 HANDLE watcherThread = nullptr;
 HANDLE watcherStop = nullptr;
-std::uint64_t fallbackInterval = kSettingsFallbackInterval;
+std::uint64_t quietInterval = kSettingsQuietLookInterval;
 std::uint64_t settleTime = kSettingsSettleTime;
 // The folder a lost notice is asked for again in, read by the watcher while
 // an unload may be tearing the library's globals down: never destroyed.
@@ -59,17 +59,27 @@ DWORD WINAPI WatchSettings(void*) {
   HANDLE notice = watcherNotice;
   std::uint64_t due = firstLookAt;
   bool asked = false;       // whether the look due is one a notice or a look asked for
-  unsigned quietLooks = 0;  // fallback looks in a row
+  unsigned quietLooks = 0;  // quiet looks in a row
   for (;;) {
     const std::uint64_t now = TickMilliseconds();
     if (now >= due) {
-      const bool stampOnly = !asked && ++quietLooks % kSettingsFallbackReadEvery != 0;
+      const bool stampOnly = !asked && ++quietLooks % kSettingsQuietReadEvery != 0;
       if (asked) quietLooks = 0;
       const std::uint64_t wanted = LookAtSettingsFile(now, settleTime, stampOnly);
-      const std::uint64_t fallback = TickMilliseconds() + fallbackInterval;
-      asked = wanted < fallback;
-      due = asked ? wanted : fallback;
-      if (notice == INVALID_HANDLE_VALUE) notice = WatchFolder();
+      // The file gone: the notice would hold its folder open, so that a
+      // folder deleted could not go and be made again. A quiet look that
+      // found a change no notice told of: the notice of a folder deleted and
+      // made again stays silent, so it is asked for anew (where notices never
+      // reach a save, as for a file linked from elsewhere, at each save).
+      const bool found = SettingsFileFound();
+      if (notice != INVALID_HANDLE_VALUE && (!found || (!asked && wanted != kNoLookDue))) {
+        FindCloseChangeNotification(notice);
+        notice = INVALID_HANDLE_VALUE;
+      }
+      const std::uint64_t quiet = TickMilliseconds() + quietInterval;
+      asked = wanted < quiet;
+      due = asked ? wanted : quiet;
+      if (notice == INVALID_HANDLE_VALUE && found) notice = WatchFolder();
       continue;
     }
     const std::uint64_t wait = due - now;
@@ -96,7 +106,7 @@ DWORD WINAPI WatchSettings(void*) {
 }
 }  // namespace
 
-bool StartSettingsWatcher(std::uint64_t fallback, std::uint64_t settle) noexcept {
+bool StartSettingsWatcher(std::uint64_t quiet, std::uint64_t settle) noexcept {
   if (watcherThread != nullptr) return true;
   try {
     const std::string& path = Settings.IniPath;
@@ -107,10 +117,10 @@ bool StartSettingsWatcher(std::uint64_t fallback, std::uint64_t settle) noexcept
   }
   watcherStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (watcherStop == nullptr) return false;
-  fallbackInterval = fallback;
+  quietInterval = quiet;
   settleTime = settle;
   watcherNotice = WatchFolder();
-  firstLookAt = TickMilliseconds() + fallback;
+  firstLookAt = TickMilliseconds() + quiet;
   watcherThread = CreateThread(nullptr, 0, WatchSettings, nullptr, 0, nullptr);
   if (watcherThread == nullptr) {
     if (watcherNotice != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watcherNotice);

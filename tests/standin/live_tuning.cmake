@@ -14,3 +14,8 @@ standin_scenario(NAME live_tuning_notices INI ${CMAKE_CURRENT_LIST_DIR}/live_tun
 foreach(after 380 400 420 440)
   standin_scenario(NAME live_tuning_unload_reload_${after} INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 endforeach()
+# On the real clock: the file linked from a mod manager's folder, and the
+# settings folder deleted and made again.
+standin_scenario(NAME live_tuning_hard_link INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
+standin_scenario(NAME live_tuning_symbolic_link INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
+standin_scenario(NAME live_tuning_folder_made_again INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)

@@ -39,10 +39,10 @@ const char kTemplateKept[] =
 // The watcher's times as the plug-in promises them, in milliseconds: its look
 // after a notice, the rest a save must have before it is applied (two looks
 // that far apart find the same bytes), the retry of a read that failed, and
-// the look it makes without notices.
-constexpr ULONGLONG kNoticeDelay = 50, kSettle = 300, kRetry = 300, kFallback = 20000;
-// The looks without notices read a file whose stamp stayed only every so often.
-constexpr int kFallbackReadEvery = 15;
+// the quiet look it makes at least that often, notices or not.
+constexpr ULONGLONG kNoticeDelay = 50, kSettle = 300, kRetry = 300, kQuiet = 1000;
+// The quiet looks read a file whose stamp stayed only every so often.
+constexpr int kQuietReadEvery = 60;
 
 std::atomic<ULONGLONG> scenarioTicks{0};
 ULONGLONG WINAPI ScenarioTickCount64() { return scenarioTicks.load(); }
@@ -385,7 +385,7 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(LinesSince(logged), Lines{});  // an editor's truncation, perhaps: not yet
   AdvanceClock(kSettle);
   CHECK_EQ(LinesSince(logged), Lines{kEmpty});
-  AdvanceClock(kFallback);
+  AdvanceClock(kQuiet);
   CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   CHECK_EQ(CallSiteA(orc), "Lv.12 Orc");
   CHECK_EQ(LinesSince(logged), Lines{kEmpty});
@@ -405,16 +405,19 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
 
   // A deleted file keeps the settings, with one line; a later file is read.
+  // While there is no file the watcher lets the folder's notice go (so the
+  // folder may go too): its quiet look finds the next file.
   REQUIRE(DeleteFileA(SettingsPath().c_str()));
   PostNotice();
   Settle();
   CHECK_EQ(CallSiteA(orc), "Orc (12)");
   CHECK_EQ(LogLines().back(), std::string(kGone));
-  AdvanceClock(kFallback);
+  AdvanceClock(kQuiet);
   CHECK_EQ(CallSiteB(orc), "Orc (12)");
   CHECK_EQ(fixture::CountLines(LogLines(), kGone), 1);
-  Save("[EnemyNameText]\n[${level}] ${name}\n");
-  Settle();
+  WriteSettings("[EnemyNameText]\n[${level}] ${name}\n");
+  AdvanceClock(kQuiet);
+  AdvanceClock(kSettle);
   CHECK_EQ(CallSiteB(orc), "[12] Orc");
   CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 3);
   // That file names no style: the initial ones are back, and the next site-D
@@ -441,10 +444,11 @@ STANDIN_SCENARIO(live_tuning) {
   CHECK_EQ(CallSiteA(orc), "T9 Orc");
   CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 4);
 
-  // A folder that gives no notices: the look the watcher makes 20 s after its
-  // last finds a save, and the one 300 ms later applies it.
+  // A save no notice tells of (a folder without notices, a file linked from
+  // elsewhere): the quiet look a second after the last finds it by its stamp,
+  // and the one 300 ms later applies it.
   WriteSettings("[EnemyNameText]\nUnnoticed ${name}\n");
-  AdvanceClock(kFallback - 1);
+  AdvanceClock(kQuiet - 1);
   CHECK_EQ(CallSiteA(orc), "T9 Orc");
   AdvanceClock(1);
   AdvanceClock(kSettle);
@@ -462,7 +466,7 @@ STANDIN_SCENARIO(live_tuning_unpatched) {
   GameObject& orc = CreateActor("Orc", 12);
   const std::size_t logged = LogLines().size();
   Save("[EnemyNameText]\n${level}\n");
-  AdvanceClock(kFallback + kSettle);
+  AdvanceClock(kQuiet + kSettle);
   CallSiteD(orc.handle);
   CHECK_EQ(CallSiteA(orc), "Orc");
   CHECK_EQ(CallSiteB(orc), "Orc");
@@ -507,7 +511,7 @@ STANDIN_SCENARIO(live_tuning_pieces) {
     ++n;
     const std::string whole = Numbered(n);
     const int reloads = fixture::CountLines(LogLines(), kReadAgain);
-    if (!save.notices) AdvanceClock(WatcherDue() - scenarioTicks.load() - 1);  // the fallback look is next
+    if (!save.notices) AdvanceClock(WatcherDue() - scenarioTicks.load() - 1);  // the quiet look is next
     int updates = 0, torn = 0;
     ULONGLONG shownAfter = 0;
     // One bar update every 10 ms: site D (a Setup carries the numbers), then
@@ -651,11 +655,11 @@ STANDIN_SCENARIO(live_tuning_hard_saves) {
   CHECK_EQ(CallSiteA(orc), "Orc!");
   CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 1);
   // Without a notice: the watcher's quiet looks take only the stamp, and
-  // every 15th reads the file.
+  // every 60th reads the file.
   replaceKeepingStamp("[Main]\nDisplayCombatTarget=false\n[EnemyNameText]\n${name}?\n");
-  for (int i = 1; i < kFallbackReadEvery; ++i) AdvanceClock(kFallback);
+  for (int i = 1; i < kQuietReadEvery; ++i) AdvanceClock(kQuiet);
   CHECK_EQ(CallSiteA(orc), "Orc!");
-  AdvanceClock(kFallback);
+  AdvanceClock(kQuiet);
   AdvanceClock(kSettle);
   CHECK_EQ(CallSiteA(orc), "Orc?");
   CHECK_EQ(fixture::CountLines(LogLines(), kReadAgain), 2);
@@ -749,7 +753,7 @@ STANDIN_SCENARIO(live_tuning_huge_files) {
   tooLarge.resize(17u << 20, ';');
   Save(tooLarge);
   Settle();
-  AdvanceClock(kFallback);
+  AdvanceClock(kQuiet);
   CHECK_EQ(CallSiteA(orc), "Bad Orc");
   CHECK_EQ(LogLines().back(), std::string("Orrivane.ini is larger than 16 MB (17825792 bytes): it is not read while "
                                           "the game runs; the current settings stay until the next start"));
@@ -865,23 +869,21 @@ namespace {
 
 // The folder's real notices, on the real clock: the watcher's waits go to
 // Windows, and each one's result is counted.
-std::atomic<int> realNotices{0}, realFallbackWaits{0}, realFallbackTimeouts{0};
+std::atomic<int> realNotices{0}, realWaits{0};
 DWORD WINAPI CountingWait(DWORD count, const HANDLE* handles, BOOL all, DWORD milliseconds, BOOL alertable) {
   const bool watcher = GetCurrentThreadId() != scenarioThread;
-  const bool fallback = watcher && milliseconds >= kFallback / 2;
-  if (fallback) ++realFallbackWaits;
+  if (watcher) ++realWaits;
   const DWORD result = WaitForMultipleObjectsEx(count, handles, all, milliseconds, alertable);
   if (watcher && result == WAIT_OBJECT_0 + 1) ++realNotices;
-  if (fallback && result == WAIT_TIMEOUT) ++realFallbackTimeouts;
   return result;
 }
 
 }  // namespace
 
 // The folder's own change notice, under Wine's file system, on the real
-// clock: a save wakes the watcher from its long wait, and the bar shows the
-// save, long before the fallback look could have found it. The time from the
-// last write to the bar is reported (bench/README.md has the benchmark).
+// clock: a save wakes the watcher from its wait, and the bar shows the save.
+// The time from the last write to the bar is reported (bench/README.md has
+// the benchmark).
 STANDIN_SCENARIO(live_tuning_notices) {
   REQUIRE(Query());
   REQUIRE(Load());
@@ -890,21 +892,20 @@ STANDIN_SCENARIO(live_tuning_notices) {
   DataReady();
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12);
-  // The watcher's first look is done once it waits for the fallback's time.
+  // The watcher's first look is done once it waits.
   const ULONGLONG giveUp = GetTickCount64() + 20000;
-  while (realFallbackWaits.load() == 0 && GetTickCount64() < giveUp) Sleep(1);
-  REQUIRE(realFallbackWaits.load() > 0);
+  while (realWaits.load() == 0 && GetTickCount64() < giveUp) Sleep(1);
+  REQUIRE(realWaits.load() > 0);
   WriteSettings("[EnemyNameText]\nNoticed ${name}\n");
   LARGE_INTEGER frequency, written, shown;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&written);
-  // Far beyond the fallback look: a watcher that never wakes fails below.
-  const ULONGLONG stop = GetTickCount64() + 3 * kFallback;
+  // Far beyond any look: a watcher that never looks fails below.
+  const ULONGLONG stop = GetTickCount64() + 60000;
   while (std::strcmp(CallSiteA(orc), "Noticed Orc") != 0 && GetTickCount64() < stop) Sleep(1);
   QueryPerformanceCounter(&shown);
   CHECK_EQ(CallSiteA(orc), "Noticed Orc");
   CHECK(realNotices.load() > 0);
-  CHECK_EQ(realFallbackTimeouts.load(), 0);  // woken by the notice, not by the fallback's time
   Say("live", "a save shown %.0f ms after it was written, woken by %d notices",
       static_cast<double>(shown.QuadPart - written.QuadPart) * 1e3 / static_cast<double>(frequency.QuadPart),
       realNotices.load());

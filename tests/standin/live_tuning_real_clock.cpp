@@ -17,9 +17,10 @@ using namespace standin;
 namespace {
 
 DWORD scenarioThread = 0;
-// The watcher's thread, taken at its first wait, and its waits so far.
+// The watcher's thread, taken at its first wait, its waits so far, and the
+// waits a change notice ended.
 HANDLE watcherThread = nullptr;
-std::atomic<int> watcherWaits{0};
+std::atomic<int> watcherWaits{0}, watcherNotices{0};
 
 DWORD WINAPI WatchingWait(DWORD count, const HANDLE* handles, BOOL all, DWORD milliseconds, BOOL alertable) {
   if (GetCurrentThreadId() != scenarioThread) {
@@ -28,7 +29,9 @@ DWORD WINAPI WatchingWait(DWORD count, const HANDLE* handles, BOOL all, DWORD mi
                       0);
     ++watcherWaits;
   }
-  return WaitForMultipleObjectsEx(count, handles, all, milliseconds, alertable);
+  const DWORD result = WaitForMultipleObjectsEx(count, handles, all, milliseconds, alertable);
+  if (GetCurrentThreadId() != scenarioThread && result == WAIT_OBJECT_0 + 1) ++watcherNotices;
+  return result;
 }
 
 double MillisecondsSince(const LARGE_INTEGER& from) {
@@ -44,6 +47,24 @@ void WriteFileText(const std::string& path, const std::string& text) {
   REQUIRE(std::fwrite(text.data(), 1, text.size(), file) == text.size());
   std::fclose(file);
 }
+
+// Waits (60 s at most) until site A shows `name`; the milliseconds since
+// `written`, or a negative number if it never did.
+double ShownAfter(GameObject& enemy, const std::string& name, const LARGE_INTEGER& written) {
+  const ULONGLONG giveUp = GetTickCount64() + 60000;
+  while (name != CallSiteA(enemy))
+    if (GetTickCount64() > giveUp)
+      return -1;
+    else
+      Sleep(1);  // a bar update a millisecond
+  return MillisecondsSince(written);
+}
+
+// A save shows within this long of its write wherever the file lives: the
+// watcher looks at the file's stamp every second. Far above that, so that a
+// loaded machine cannot reach it, and far below the 20 s a watcher waiting
+// for a notice alone took to find such a save.
+constexpr double kShownWithin = 8000;
 
 // The start, with the watcher's waits seen, up to its first wait: its first
 // look is done.
@@ -107,3 +128,113 @@ STANDIN_SCENARIO(live_tuning_unload_reload_380) { UnloadDuringReload(380); }
 STANDIN_SCENARIO(live_tuning_unload_reload_400) { UnloadDuringReload(400); }
 STANDIN_SCENARIO(live_tuning_unload_reload_420) { UnloadDuringReload(420); }
 STANDIN_SCENARIO(live_tuning_unload_reload_440) { UnloadDuringReload(440); }
+
+namespace {
+
+// The mod manager's own copy of the file, which Data's file is linked to.
+std::string ManagerCopy() { return GameFolder() + "\\mods\\Orrivane\\Orrivane.ini"; }
+
+void MakeManagerFolder() {
+  CreateDirectoryA((GameFolder() + "\\mods").c_str(), nullptr);
+  CreateDirectoryA((GameFolder() + "\\mods\\Orrivane").c_str(), nullptr);
+  REQUIRE(MoveFileExA(SettingsPath().c_str(), ManagerCopy().c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+// Writes `text` to `path` in place (the file keeps its identity), or beside it
+// and renamed over it, as many editors save.
+void SaveTo(const std::string& path, const std::string& text, bool byRename) {
+  if (!byRename) return WriteFileText(path, text);
+  const std::string beside = path + ".tmp";
+  WriteFileText(beside, text);
+  REQUIRE(MoveFileExA(beside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+// Three saves of the manager's copy while the game runs, each timed from its
+// write to the bar.
+void TimeSavesOfManagerCopy(GameObject& orc, const char* deployment, bool byRename) {
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = std::string(byRename ? "Renamed" : "Linked") + std::to_string(i);
+    const int notices = watcherNotices.load();
+    LARGE_INTEGER written;
+    QueryPerformanceCounter(&written);
+    SaveTo(ManagerCopy(), "[EnemyNameText]\n" + name + " ${name}\n", byRename);
+    const double shown = ShownAfter(orc, name + " Orc", written);
+    Say("live", "%s, save %d: shown %.0f ms after the write (%d notices)", deployment, i, shown,
+        watcherNotices.load() - notices);
+    CHECK(shown >= 0 && shown < kShownWithin);
+    Sleep(500);
+  }
+}
+
+}  // namespace
+
+// Data's file a hard link to the manager's copy, which is edited in place: the
+// folder of Data gives no notice of it, and the stamp look finds it.
+STANDIN_SCENARIO(live_tuning_hard_link) {
+  MakeManagerFolder();
+  REQUIRE(CreateHardLinkA(SettingsPath().c_str(), ManagerCopy().c_str(), nullptr));
+  StartWatched();
+  CreatePlayer(10);
+  TimeSavesOfManagerCopy(CreateActor("Orc", 12), "a hard link, the manager's copy edited in place", false);
+}
+
+// Data's file a symbolic link to the manager's copy, edited in place and saved
+// by rename; where Wine makes no symbolic link, the scenario says so.
+STANDIN_SCENARIO(live_tuning_symbolic_link) {
+  MakeManagerFolder();
+  // Wine may report a link made and make none.
+  if (!CreateSymbolicLinkA(SettingsPath().c_str(), ManagerCopy().c_str(), 0) ||
+      GetFileAttributesA(SettingsPath().c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Say("live", "Wine made no symbolic link: nothing to time here");
+    return;
+  }
+  StartWatched();
+  CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12);
+  TimeSavesOfManagerCopy(orc, "a symbolic link, its target edited in place", false);
+  TimeSavesOfManagerCopy(orc, "a symbolic link, its target saved by rename", true);
+}
+
+// The settings folder deleted and made again while the game runs (a manager
+// redeploying, a player cleaning up): the old folder's notice is dead, a save
+// into the new folder is still shown, and the notices come again after it.
+STANDIN_SCENARIO(live_tuning_folder_made_again) {
+  StartWatched();
+  CreatePlayer(10);
+  GameObject& orc = CreateActor("Orc", 12);
+  const std::string folder = GameFolder() + "\\data\\SKSE\\Plugins";
+  const std::string library = GameFolder() + "\\Orrivane.dll";
+  // The loaded library moves out of the way, so the folder can go.
+  REQUIRE(MoveFileExA((folder + "\\Orrivane.dll").c_str(), library.c_str(), 0));
+  REQUIRE(DeleteFileA(SettingsPath().c_str()));
+  REQUIRE(RemoveDirectoryA(folder.c_str()));
+  // The folder goes once nothing holds it open: the watcher lets its notice
+  // go at its next look, which finds the file gone.
+  const ULONGLONG giveUp = GetTickCount64() + 20000;
+  while (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    if (GetTickCount64() > giveUp) {
+      Say("live", "the folder could not be made again for 20 s (error %lu): something holds the old one open",
+          GetLastError());
+      Abort(__FILE__, __LINE__, "the settings folder could not be made again");
+    }
+    Sleep(50);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "Again" + std::to_string(i);
+    const int notices = watcherNotices.load();
+    LARGE_INTEGER written;
+    QueryPerformanceCounter(&written);
+    WriteFileText(SettingsPath(), "[EnemyNameText]\n" + name + " ${name}\n");
+    const double shown = ShownAfter(orc, name + " Orc", written);
+    // A notice the folder gives lands within moments of the write: wait for
+    // it a while after the bar showed the save.
+    for (int wait = 0; wait < 50 && watcherNotices.load() == notices; ++wait) Sleep(100);
+    Say("live", "save %d into the folder made again: shown %.0f ms after the write, %d notices", i, shown,
+        watcherNotices.load() - notices);
+    CHECK(shown >= 0 && shown < kShownWithin);
+    // The first save is found by the stamp look, which asks for the new
+    // folder's notices; the second gives one.
+    if (i == 1) CHECK(watcherNotices.load() > notices);
+    Sleep(500);
+  }
+}
