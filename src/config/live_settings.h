@@ -11,8 +11,8 @@
 // runs, so a hook that loaded it may use it for as long as it likes; each
 // snapshot keeps the one it replaced alive, and all of them go with the
 // process. A snapshot is published only when a save changed the settings,
-// and its template is at most kLiveTemplateLimit (config/settings_watch.h), so
-// they are few and small.
+// and each of its templates is at most kLiveTemplateLimit
+// (config/settings_watch.h), so they are few and small.
 
 #include <atomic>
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -160,10 +161,13 @@ bool ReadTemplateFileBytes(const std::string& path, std::string& bytes) {
 }
 
 // Fixed text: the "[EnemyNameText]" header as players write it.
-void ReadNameTemplateOf(std::string_view text, NameTemplate& tokens) {
-  if (!tokens.empty()) return;  // a template once read is never added to
+bool ReadNameTemplateOf(std::string_view text, NameTemplate& tokens, std::uint64_t limit) {
+  if (!tokens.empty()) return true;  // a template once read is never added to
   std::string_view line;
-  if (FindTemplateLine(text, "[EnemyNameText]", line)) TokenizeTemplateLine(line, tokens);
+  if (!FindTemplateLine(text, "[EnemyNameText]", line)) return true;
+  if (TemplateLineBytes(line) > limit) return false;
+  TokenizeTemplateLine(line, tokens);
+  return true;
 }
 
 TemplateReport ReportTemplateLines(std::string_view fileBytes, std::string_view header) {
@@ -200,25 +204,49 @@ void ReadNameTemplate(const std::string& path, NameTemplate& tokens) {
   if (ReadTemplateFileBytes(path, text)) ReadNameTemplateOf(text, tokens);
 }
 
+namespace {
+// Fixed text: the placeholders players write in Orrivane.ini, and the token
+// each gives; nullptr for a name that is none.
+const char* NameTokenOf(std::string_view name) noexcept {
+  if (name == "level") return kLevelPlaceholder;
+  if (name == "name") return kNamePlaceholder;
+  if (name == "color") return kColorPlaceholder;
+  return nullptr;
+}
+const char* HealthTokenOf(std::string_view name) noexcept {
+  if (name == "health") return kHealthFigurePlaceholder;
+  if (name == "max") return kMaxFigurePlaceholder;
+  if (name == "percent") return kPercentPlaceholder;
+  return nullptr;
+}
+}  // namespace
+
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens) {
   WalkTemplateLine(
       line, [&tokens](std::string_view text) { tokens.emplace_back(text); },
       [&tokens](std::string_view name) {
-        // Fixed text: the placeholders players write in Orrivane.ini.
-        if (name == "level")
-          tokens.emplace_back(kLevelPlaceholder);
-        else if (name == "name")
-          tokens.emplace_back(kNamePlaceholder);
-        else if (name == "color")
-          tokens.emplace_back(kColorPlaceholder);
+        if (const char* token = NameTokenOf(name)) tokens.emplace_back(token);
       });
 }
 
+std::uint64_t TemplateLineBytes(std::string_view line) noexcept {
+  std::uint64_t bytes = 0;
+  WalkTemplateLine(
+      line, [&bytes](std::string_view text) { bytes += sizeof(std::string) + text.size(); },
+      [&bytes](std::string_view name) {
+        if (const char* token = NameTokenOf(name)) bytes += sizeof(std::string) + std::strlen(token);
+      });
+  return bytes;
+}
+
 // Fixed text: the "[EnemyHealthText]" header as players write it.
-void ReadHealthTemplateOf(std::string_view text, HealthTemplate& healthText) {
-  if (healthText) return;
+bool ReadHealthTemplateOf(std::string_view text, HealthTemplate& healthText, std::uint64_t limit) {
+  if (healthText) return true;
   std::string_view line;
-  if (FindTemplateLine(text, "[EnemyHealthText]", line)) healthText = CleanHealthTemplateLine(line);
+  if (!FindTemplateLine(text, "[EnemyHealthText]", line)) return true;
+  if (HealthTemplateLineBytes(line) > limit) return false;
+  healthText = CleanHealthTemplateLine(line);
+  return true;
 }
 
 std::string CleanHealthTemplateLine(std::string_view line) {
@@ -226,12 +254,17 @@ std::string CleanHealthTemplateLine(std::string_view line) {
   WalkTemplateLine(
       line, [&cleaned](std::string_view text) { cleaned += text; },
       [&cleaned](std::string_view name) {
-        if (name == "health")
-          cleaned += kHealthFigurePlaceholder;
-        else if (name == "max")
-          cleaned += kMaxFigurePlaceholder;
-        else if (name == "percent")
-          cleaned += kPercentPlaceholder;
+        if (const char* token = HealthTokenOf(name)) cleaned += token;
       });
   return cleaned;
+}
+
+std::uint64_t HealthTemplateLineBytes(std::string_view line) noexcept {
+  std::uint64_t bytes = sizeof(std::string);
+  WalkTemplateLine(
+      line, [&bytes](std::string_view text) { bytes += text.size(); },
+      [&bytes](std::string_view name) {
+        if (const char* token = HealthTokenOf(name)) bytes += std::strlen(token);
+      });
+  return bytes;
 }

@@ -42,12 +42,12 @@ SettingsFileText ReadSettingsFile(const std::string& path) {
   return file;
 }
 
-SettingsFileText SettingsFileTextOf(std::string_view fileBytes) {
+SettingsFileText SettingsFileTextOf(std::string_view fileBytes, std::uint64_t templateLimit) {
   const ProfileFile profile(fileBytes);
   SettingsFileText file;
   TakeSortedSections(file, [&profile](const char* section) { return profile.Section(section); });
-  ReadNameTemplateOf(fileBytes, file.EnemyNameText);
-  ReadHealthTemplateOf(fileBytes, file.EnemyHealthText);
+  file.EnemyNameTextTooLarge = !ReadNameTemplateOf(fileBytes, file.EnemyNameText, templateLimit);
+  file.EnemyHealthTextTooLarge = !ReadHealthTemplateOf(fileBytes, file.EnemyHealthText, templateLimit);
   return file;
 }
 

@@ -25,6 +25,10 @@ struct SettingsFileText {
   std::vector<std::string> LevelDifferenceColor;
   NameTemplate EnemyNameText;
   HealthTemplate EnemyHealthText;
+  // A reload's read leaves out a template that would hold more than its
+  // limit (SettingsFileTextOf), and says so here.
+  bool EnemyNameTextTooLarge = false;
+  bool EnemyHealthTextTooLarge = false;
 };
 
 // What the last Load found, for the lines after the dump at data ready.
@@ -196,8 +200,10 @@ void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record, En
 SettingsFileText ReadSettingsFile(const std::string& path);
 // The same from the file's bytes, read once: the sections through the model of
 // the profile reader (ProfileFile), the templates from the same bytes. A
-// reload's read.
-SettingsFileText SettingsFileTextOf(std::string_view fileBytes);
+// reload's read: a template that would hold more than `templateLimit` bytes
+// (TemplateLineBytes, HealthTemplateLineBytes) is left out before it is
+// split or cleaned, and flagged.
+SettingsFileText SettingsFileTextOf(std::string_view fileBytes, std::uint64_t templateLimit = UINT64_MAX);
 
 // Whether the file at `path` opens for reading (the C runtime's open, as the
 // template reader's).
@@ -210,9 +216,13 @@ bool FileOpensForReading(const std::string& path);
 void ReadNameTemplate(const std::string& path, NameTemplate& tokens);
 // The whole file at `path` as bytes; false if it cannot be opened.
 bool ReadTemplateFileBytes(const std::string& path, std::string& bytes);
-void ReadNameTemplateOf(std::string_view fileBytes, NameTemplate& tokens);
+// A template that would hold more than `limit` bytes is not read: false.
+bool ReadNameTemplateOf(std::string_view fileBytes, NameTemplate& tokens, std::uint64_t limit = UINT64_MAX);
 // Appends the tokens of one template line.
 void TokenizeTemplateLine(std::string_view line, NameTemplate& tokens);
+// What the tokens of a template line would hold, a string for each and its
+// text (as TemplateBytes counts them), counted without making them.
+std::uint64_t TemplateLineBytes(std::string_view line) noexcept;
 
 // What the template reader did with each line after a template header, for a
 // tool that tells a player why a line counts or not.
@@ -247,7 +257,11 @@ TemplateReport ReportTemplateLines(std::string_view fileBytes, std::string_view 
 
 // The first usable line after "[EnemyHealthText]", by the name template's
 // rules, in the file's bytes; stays absent without one.
-void ReadHealthTemplateOf(std::string_view fileBytes, HealthTemplate& healthText);
+// A template that would hold more than `limit` bytes is not read: false.
+bool ReadHealthTemplateOf(std::string_view fileBytes, HealthTemplate& healthText, std::uint64_t limit = UINT64_MAX);
 // One template line as the widget gets it: the name template's rules for '$',
 // with ${health}, ${max} and ${percent} the placeholders kept.
 std::string CleanHealthTemplateLine(std::string_view line);
+// What the health template of a line would hold, its string and its text,
+// counted without making it.
+std::uint64_t HealthTemplateLineBytes(std::string_view line) noexcept;

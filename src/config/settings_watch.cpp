@@ -89,6 +89,16 @@ bool NoteKeptTemplate(bool lost, bool tooLarge) {
   return lost || tooLarge;
 }
 
+// Fixed text: why a reload keeps the health figures' template in use (with
+// the health figures on); false if it said nothing.
+bool NoteKeptHealthTemplate(bool tooLarge) {
+  if (!tooLarge || !Settings.DisplayEnemyHealthNumbers) return false;
+  LogMessage(
+      "the health figures' template in Orrivane.ini is larger than 64 KB: it is not applied while the game runs; "
+      "keeping the health figures' template in use until the next start");
+  return true;
+}
+
 // Gathers the calling thread's lines until Write (one block) or Drop; a
 // reload that runs out of memory drops them.
 struct LogBlock {
@@ -115,7 +125,8 @@ struct LogBlock {
 // nothing was logged or published, and the bytes are not taken as applied.
 bool Reload(std::string_view bytes) {
   WatchState& w = Watch();
-  const SettingsFileText text = SettingsFileTextOf(bytes);
+  // A template too large for a snapshot is left out before it is split.
+  const SettingsFileText text = SettingsFileTextOf(bytes, kLiveTemplateLimit);
   const LiveSettings& current = CurrentLiveSettings();
   std::unique_ptr<LiveSettings> next(new (std::nothrow) LiveSettings);
   if (next == nullptr) return false;
@@ -126,10 +137,12 @@ bool Reload(std::string_view bytes) {
   file.Apply(text);
   // A blank name on every enemy is never what an edit meant: a file without a
   // template keeps the one in use, and so does one whose template would keep
-  // too much memory for a snapshot.
-  const bool templateLost = file.EnemyNameText.empty();
-  const bool templateTooLarge = TemplateBytes(file.EnemyNameText) > kLiveTemplateLimit;
+  // too much memory for a snapshot; so does the health figures' template.
+  const bool templateTooLarge = text.EnemyNameTextTooLarge;
+  const bool templateLost = !templateTooLarge && file.EnemyNameText.empty();
   if (templateLost || templateTooLarge) file.EnemyNameText = current.EnemyNameText;
+  const bool healthTooLarge = text.EnemyHealthTextTooLarge;
+  if (healthTooLarge) file.EnemyHealthText = current.EnemyHealthText;
   static_cast<LiveSettings&>(*next) = file;
   const bool liveChanged = !(*next == current);
   const Switches switches = SwitchesOf(file);
@@ -137,12 +150,14 @@ bool Reload(std::string_view bytes) {
     // Nothing the plug-in uses changed (a comment, a blank, the file saved
     // again): one line, and nothing kept.
     block.Drop();
-    if (!NoteKeptTemplate(templateLost, templateTooLarge))
+    const bool noted = NoteKeptTemplate(templateLost, templateTooLarge);
+    if (!NoteKeptHealthTemplate(healthTooLarge) && !noted)
       LogMessage("Orrivane.ini changed: read again, no setting changed");
     return true;
   }
   file.Dump();
   NoteKeptTemplate(templateLost, templateTooLarge);
+  NoteKeptHealthTemplate(healthTooLarge);
   NoteChangedSwitches(file);
   block.Write();
   w.fileSwitches = switches;

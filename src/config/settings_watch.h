@@ -51,8 +51,9 @@ inline constexpr std::uint64_t kLiveSettingsReadLimit = 16u << 20;
 // is seen; a larger one is read again when its size or last-write time changes.
 inline constexpr std::uint64_t kLiveSettingsCompareLimit = 1u << 20;
 // A reload keeps the template in use, with one line, when the new one would
-// hold more than this (its text and a string for each token, TemplateBytes):
-// every real change keeps its snapshot until exit. The next start reads it.
+// hold more than this (its text and a string for each token, TemplateBytes),
+// and so for the health figures' template (its text and its string): every
+// real change keeps its snapshot until exit. The next start reads them.
 inline constexpr std::uint64_t kLiveTemplateLimit = 64u << 10;
 std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept;
 

@@ -6,10 +6,13 @@
 // the enemy bar updating until the save arrives (20 s at most).
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "../shared/actionscript_paths.h"
+#include "../shared/log_lines.h"
 #include "standin.h"
 
 using namespace standin;
@@ -154,6 +157,52 @@ STANDIN_SCENARIO(health_text_live_save) {
     if (Invokes().size() == save.paths.size()) CheckFormatCall(Invokes()[save.paths.size() - 2], save.text);
     CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
   }
+}
+
+namespace {
+// The process's working set, in bytes.
+double WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  REQUIRE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+  return static_cast<double>(counters.WorkingSetSize);
+}
+}  // namespace
+
+// Six saves while playing, each with another 8 MB health figures' template
+// and another name template: each save's names show, the widget keeps the
+// template it has (no SetHealthFormat), one line a save says why, and the
+// process keeps no 8 MB per save.
+STANDIN_SCENARIO(health_text_huge_live_save) {
+  GameObject& orc = StartWithOrcOnTheHud();
+  for (int call = 1; call <= 61; ++call) CallSiteD(orc.handle);
+  const char kNote[] =
+      "the health figures' template in Orrivane.ini is larger than 64 KB: it is not applied while the game runs; "
+      "keeping the health figures' template in use until the next start";
+  double afterSecond = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "Huge" + std::to_string(i);
+    std::string file = "[EnemyNameText]\n" + name + " ${name}\n[EnemyHealthText]\n" + name;
+    file.resize(8u << 20, 'x');
+    file += " ${health}\n";
+    // Written in place: a rename over a file the watcher is reading fails
+    // under Wine, and a half-written file never applies.
+    std::FILE* out = std::fopen(SettingsPath().c_str(), "wb");
+    REQUIRE(out != nullptr);
+    REQUIRE(std::fwrite(file.data(), 1, file.size(), out) == file.size());
+    std::fclose(out);
+    const ULONGLONG giveUp = GetTickCount64() + 20000;
+    while (name + " Orc" != CallSiteA(orc)) {
+      if (GetTickCount64() > giveUp) Abort(__FILE__, __LINE__, "a save's names did not show within 20 s");
+      Sleep(10);
+    }
+    CHECK_EQ(SiteDPaths(orc), (Lines{fixture::kUpdateTextPath}));
+    if (i == 1) afterSecond = WorkingSet();
+  }
+  const double grown = WorkingSet() - afterSecond;
+  Say("test", "the working set grew %.1f MB over the last four 8 MB saves", grown / 1048576);
+  CHECK(grown < 8.0 * 1048576);
+  CHECK_EQ(fixture::CountLines(LogLines(), kNote), 6);
 }
 
 // ---------------------------------------------------------------- demo

@@ -33,7 +33,12 @@ TEST(ConfigHealthTemplate, KnownPlaceholdersAndLiteralTextStay) {
       {"${}", ""},
       {"  trailing  ", "  trailing  "},
   };
-  for (const auto& c : cases) EXPECT_EQ(CleanHealthTemplateLine(c.line), c.cleaned) << '"' << c.line << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(CleanHealthTemplateLine(c.line), c.cleaned) << '"' << c.line << '"';
+    // What a reload measures before it cleans a line is what the clean text holds.
+    EXPECT_EQ(HealthTemplateLineBytes(c.line), sizeof(std::string) + std::string(c.cleaned).size())
+        << '"' << c.line << '"';
+  }
 }
 
 // The header and line rules are the name template's; the two sections are

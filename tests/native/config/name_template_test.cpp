@@ -1,6 +1,7 @@
 // The name template: the tokenizer's state machine and the line reader, at the
 // start (from the file) and at a reload (from the bytes read).
 #include "config/settings.h"
+#include "config/settings_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ TEST(ConfigTemplate, TokenizeTemplateLine) {
     NameTemplate tokens;
     TokenizeTemplateLine(c.line, tokens);
     EXPECT_EQ(tokens, c.tokens) << '"' << c.line << '"';
+    // What a reload measures before it splits a line is what the split holds.
+    EXPECT_EQ(TemplateLineBytes(c.line), TemplateBytes(tokens)) << '"' << c.line << '"';
   }
 }
 

@@ -292,6 +292,29 @@ TEST_F(SettingsWatch, ATemplateAbove64KBIsNotApplied) {
   EXPECT_EQ(CurrentLiveSettings().EnemyNameText, (NameTemplate{"$2", ""}));
 }
 
+// The health figures' template is held to the same bound, at its edge: its
+// text and its string.
+TEST_F(SettingsWatch, AHealthTemplateAbove64KBIsNotApplied) {
+  const std::string note =
+      "the health figures' template in Orrivane.ini is larger than 64 KB: it is not applied while the game runs; "
+      "keeping the health figures' template in use until the next start";
+  const std::string names = "[EnemyNameText]\n${name}\n[EnemyHealthText]\n";
+  Write(names + "HP ${health}\n");
+  Settle();
+  ASSERT_EQ(CurrentLiveSettings().EnemyHealthText, HealthTemplate("HP ${health}"));
+  const std::string largest(kLiveTemplateLimit - sizeof(std::string), 'x');
+  ClearCapturedLog();
+  Write(names + largest + "${}\n");  // an unknown placeholder adds nothing
+  Settle();
+  EXPECT_EQ(CurrentLiveSettings().EnemyHealthText, HealthTemplate(largest));
+  EXPECT_EQ(LoggedTexts().front(), kReadAgain);
+  ClearCapturedLog();
+  Write(names + largest + "${max}\n");
+  Settle();
+  EXPECT_EQ(CurrentLiveSettings().EnemyHealthText, HealthTemplate(largest));
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{note});
+}
+
 // A reload's lines come out as one block: another thread logging all the while
 // never gets a line between them.
 TEST_F(SettingsWatch, AReloadsLinesStayTogether) {
