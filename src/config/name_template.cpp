@@ -129,6 +129,9 @@ template <typename Literal, typename Placeholder>
 void WalkTemplateLine(std::string_view line, Literal literal, Placeholder placeholder) {
   const std::size_t end = line.size();
   std::size_t pos = 0;
+  // Once no '}' is left, every later "${" is unclosed: the search for one is
+  // not made again, so a line of many "${" costs what its length does.
+  bool closeLeft = true;
   while (pos < end) {  // each round ends with one literal
     for (;;) {         // constructs before it, each a placeholder or nothing
       if (pos == end || line[pos] != '$') {
@@ -140,8 +143,11 @@ void WalkTemplateLine(std::string_view line, Literal literal, Placeholder placeh
       ++pos;                                         // past the '$'
       if (pos == end || line[pos] != '{') continue;  // a lone '$' gives nothing
       ++pos;                                         // past the '{'
-      const std::size_t close = line.find('}', pos);
-      if (close == std::string_view::npos) continue;  // unclosed: the rest is text
+      const std::size_t close = closeLeft ? line.find('}', pos) : std::string_view::npos;
+      if (close == std::string_view::npos) {  // unclosed: the rest is text
+        closeLeft = false;
+        continue;
+      }
       placeholder(line.substr(pos, close - pos));
       pos = close + 1;
     }

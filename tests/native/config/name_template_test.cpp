@@ -31,6 +31,8 @@ TEST(ConfigTemplate, TokenizeTemplateLine) {
       {"${na}me}", {"me}"}},
       {"<font color='${color}'>${name}</font>", {"<font color='", "$3", "'>", "$2", "</font>"}},
       {"$$${}{", {"{"}},
+      {"${a ${b", {"a ", "b"}},
+      {"${a}${b", {"b"}},
       {"", {}},
   };
   for (const auto& c : cases) {
