@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The settings watcher under Wine, in the real plug-in: the CPU of an idle
 # stretch (with the shipped Orrivane.ini, and with every switch off, where no
-# watcher runs: the control), then the time from a save to the bar.
+# watcher runs: the control), then the time from a save to the bar, for each
+# way a mod manager deploys the file: in place in Data, Data's file a hard
+# link or a symbolic link to the manager's copy, which is saved in place or
+# by rename (written beside it and renamed over it).
 #
-#   bench/wine_watcher_bench.sh [idle seconds (600)] [Orrivane.dll (build/windows's)]
+#   bench/wine_watcher_bench.sh [idle seconds (600)] [Orrivane.dll (build/windows's)] [saves (30)]
+#
+# An idle time of 0 skips the idle stretches.
 #
 # Each run has a prefix of its own (a copy of build/windows/wineprefix) and its
 # own wineserver. The CPU is the time on a CPU of every thread of the stand-in
@@ -14,6 +19,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 idle=${1:-600}
 plugin=$(realpath "${2:-build/windows/src/plugin/Orrivane.dll}")
+saves=${3:-30}
 standin=$root/build/windows/standin/standin.exe
 [ -f "$plugin" ] && [ -f "$standin" ] && [ -d build/windows/wineprefix ] || {
   echo "build the windows preset and run its tests once first (the prefix)" >&2
@@ -77,7 +83,36 @@ idle_run() {  # what ini
       s, what, o / 1e9, w / 1e9, o / 1e9 * 3600 / s, w / 1e9 * 3600 / s, (o + w) / 1e9 * 3600 / s }'
 }
 
-idle_run "the shipped file" packaging/Orrivane.ini
-idle_run "every switch off (no watcher)" tests/standin/nametext_all_off.ini
+if [ "$idle" -gt 0 ]; then
+  idle_run "the shipped file" packaging/Orrivane.ini
+  idle_run "every switch off (no watcher)" tests/standin/nametext_all_off.ini
+fi
+
+# Data's file linked to the manager's copy (mods/Orrivane/Orrivane.ini beside
+# standin.exe) by `ln` or `ln -s`, as a manager deploys it: Wine sees a hard
+# link as the same file, and a symbolic link as the file it names.
+deploy() {  # ln-option
+  local data=$work/game/data/SKSE/Plugins/Orrivane.ini copy=$work/game/mods/Orrivane/Orrivane.ini
+  mkdir -p "$(dirname "$copy")"
+  mv "$data" "$copy"
+  ln $1 "$copy" "$data"
+}
+saves_run() {  # what [environment...]
+  local what=$1
+  shift
+  (cd "$work/game" && env ORRIVANE_SAVES="$saves" "$@" "$root/cmake/wine-run" ./standin.exe bench_save_to_bar 2>/dev/null) |
+    grep '^\[bench\]' | sed "s/^\[bench\] /[bench] $what: /"
+}
 game packaging/Orrivane.ini
-(cd "$work/game" && "$root/cmake/wine-run" ./standin.exe bench_save_to_bar 2>/dev/null) | grep '^\[bench\]'
+saves_run "in place in Data"
+game packaging/Orrivane.ini && deploy ""
+saves_run "a hard link, the copy edited in place" ORRIVANE_MANAGER_COPY=1 ORRIVANE_PIECES=0
+game packaging/Orrivane.ini && deploy -s
+saves_run "a symbolic link, its target edited in place" ORRIVANE_MANAGER_COPY=1 ORRIVANE_PIECES=0
+game packaging/Orrivane.ini && deploy -s
+saves_run "a symbolic link, its target saved by rename" ORRIVANE_MANAGER_COPY=1 ORRIVANE_PIECES=0 \
+  ORRIVANE_SAVE_BY_RENAME=1
+# Saved by rename, the copy is a new file: Data keeps the old one.
+game packaging/Orrivane.ini && deploy ""
+saves_run "a hard link, the copy saved by rename" ORRIVANE_MANAGER_COPY=1 ORRIVANE_PIECES=0 \
+  ORRIVANE_SAVE_BY_RENAME=1 ORRIVANE_SAVES=3 ORRIVANE_GIVE_UP_MS=10000

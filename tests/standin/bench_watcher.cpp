@@ -24,8 +24,8 @@ std::string Environment(const char* name, const char* otherwise) {
   return length > 0 && length < sizeof value ? std::string(value, length) : std::string(otherwise);
 }
 
-void Write(const std::string& text, const char* mode) {
-  FILE* file = std::fopen(SettingsPath().c_str(), mode);
+void Write(const std::string& path, const std::string& text, const char* mode) {
+  FILE* file = std::fopen(path.c_str(), mode);
   REQUIRE(file != nullptr);
   REQUIRE(std::fwrite(text.data(), 1, text.size(), file) == text.size());
   std::fclose(file);
@@ -50,9 +50,20 @@ STANDIN_SCENARIO(bench_watcher_idle) {
 }
 
 // ORRIVANE_SAVES (30) saves, each a second after the bar showed the one before:
-// whole ones, then ones written in two pieces 100 ms apart.
+// whole ones, then (with ORRIVANE_PIECES, 1) ones written in two pieces 100 ms
+// apart. With ORRIVANE_MANAGER_COPY=1 the saves go to a mod manager's copy,
+// mods\Orrivane\Orrivane.ini beside standin.exe, which the script linked
+// Data's file to; with ORRIVANE_SAVE_BY_RENAME=1 each is written beside the
+// file and renamed over it. A save not shown within ORRIVANE_GIVE_UP_MS
+// (60000) counts as never shown.
 STANDIN_SCENARIO(bench_save_to_bar) {
   const int saves = std::atoi(Environment("ORRIVANE_SAVES", "30").c_str());
+  const bool withPieces = Environment("ORRIVANE_PIECES", "1") == "1";
+  const bool byRename = Environment("ORRIVANE_SAVE_BY_RENAME", "0") == "1";
+  const ULONGLONG giveUpAfter = std::strtoull(Environment("ORRIVANE_GIVE_UP_MS", "60000").c_str(), nullptr, 10);
+  const std::string path = Environment("ORRIVANE_MANAGER_COPY", "0") == "1"
+                               ? GameFolder() + "\\mods\\Orrivane\\Orrivane.ini"
+                               : SettingsPath();
   CreatePlayer(10);
   GameObject& orc = CreateActor("Orc", 12);
   REQUIRE(Query());
@@ -62,31 +73,45 @@ STANDIN_SCENARIO(bench_save_to_bar) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   for (const bool pieces : {false, true}) {
+    if (pieces && !withPieces) break;
     std::vector<double> times;
+    int never = 0;
     for (int i = 0; i < saves; ++i) {
       std::string name = pieces ? "P" : "W";
       name += std::to_string(i);
       const std::string text = "[EnemyNameText]\n" + name + " ${name}\n";
+      const std::string target = byRename ? path + ".tmp" : path;
       if (pieces) {
-        Write(text.substr(0, text.size() / 2), "wb");
+        Write(target, text.substr(0, text.size() / 2), "wb");
         Sleep(100);
-        Write(text.substr(text.size() / 2), "ab");
+        Write(target, text.substr(text.size() / 2), "ab");
       } else {
-        Write(text, "wb");
+        Write(target, text, "wb");
       }
+      if (byRename) REQUIRE(MoveFileExA(target.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
       LARGE_INTEGER written, shown;
       QueryPerformanceCounter(&written);
       const std::string expected = name + " Orc";
-      const ULONGLONG giveUp = GetTickCount64() + 60000;
+      const ULONGLONG giveUp = GetTickCount64() + giveUpAfter;
       while (expected != CallSiteA(orc) && GetTickCount64() < giveUp) Sleep(1);  // a bar update a millisecond
       QueryPerformanceCounter(&shown);
-      REQUIRE(expected == CallSiteA(orc));
+      if (expected != CallSiteA(orc)) {
+        ++never;
+        continue;
+      }
       times.push_back(static_cast<double>(shown.QuadPart - written.QuadPart) * 1e3 /
                       static_cast<double>(frequency.QuadPart));
       Sleep(1000);
     }
     std::sort(times.begin(), times.end());
-    Say("bench", "%d %s saves: from the last write to the bar: median %.0f ms, fastest %.0f ms, slowest %.0f ms", saves,
-        pieces ? "two-piece" : "whole", times[times.size() / 2], times.front(), times.back());
+    if (times.empty()) {
+      Say("bench", "%d %s saves: none shown within %.0f s", saves, pieces ? "two-piece" : "whole",
+          static_cast<double>(giveUpAfter) / 1000);
+      continue;
+    }
+    Say("bench",
+        "%d %s saves: from the last write to the bar: median %.0f ms, fastest %.0f ms, slowest %.0f ms; %d never "
+        "shown",
+        saves, pieces ? "two-piece" : "whole", times[times.size() / 2], times.front(), times.back(), never);
   }
 }
