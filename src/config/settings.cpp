@@ -31,8 +31,14 @@ void TakeSortedSections(SettingsFileText& file, EntriesOf entriesOf) {
 }
 }  // namespace
 
-SettingsFileText ReadSettingsFile(const std::string& path) {
+SettingsFileText ReadSettingsFile(const std::string& path, const std::string* fileBytes) {
   SettingsFileText file;
+  if (fileBytes != nullptr) {
+    TakeSortedSections(file, [&path](const char* section) { return ReadProfileSection(section, path); });
+    ReadNameTemplateOf(*fileBytes, file.EnemyNameText);
+    ReadHealthTemplateOf(*fileBytes, file.EnemyHealthText);
+    return file;
+  }
   TakeSortedSections(file, [&path](const char* section) { return ReadIniSection(section, path); });
   std::string bytes;
   if (ReadTemplateFileBytes(path, bytes)) {
@@ -61,13 +67,13 @@ void SettingsRecord::Apply(const SettingsFileText& file) {
   if (!EnemyHealthText) EnemyHealthText = file.EnemyHealthText;
 }
 
-void SettingsRecord::Load() noexcept {
+void SettingsRecord::Load(const std::string* fileBytes) noexcept {
   // Only running out of memory can throw here; the game must not see it, and
   // the record then keeps what was applied so far.
   try {
     const std::string& path = GetIniPath();
-    FileOpened = FileOpensForReading(path);
-    const SettingsFileText file = ReadSettingsFile(path);
+    FileOpened = fileBytes != nullptr || FileOpensForReading(path);
+    const SettingsFileText file = ReadSettingsFile(path, fileBytes);
     TemplateFound = !file.EnemyNameText.empty();
     Apply(file);
   } catch (...) {

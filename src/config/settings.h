@@ -44,8 +44,10 @@ struct SettingsRecord : Switches, LiveSettings, LoadReport {
   std::string IniPath;
 
   // Reads Orrivane.ini into the record; logs only values it cannot convert.
-  // Never throws: it runs inside the host's data-ready message.
-  void Load() noexcept;
+  // Never throws: it runs inside the host's data-ready message. With
+  // `fileBytes`, the whole file as it was just read (at data ready, the
+  // watcher's first read), only the profile reader opens the file again.
+  void Load(const std::string* fileBytes = nullptr) noexcept;
   // The rules of Load on what was read: the sections in file order, then the
   // template. Logs the values it cannot convert.
   void Apply(const SettingsFileText& file);
@@ -77,6 +79,9 @@ using IniEntries = std::vector<std::string>;
 // Every "key=value" line of one section of the file, as the platform's profile
 // reader delivers them; no entries when the file cannot be opened.
 IniEntries ReadIniSection(const std::string& section, const std::string& path);
+// The same of a file known to open: the profile reader alone, with no open of
+// its own to check that first.
+IniEntries ReadProfileSection(const std::string& section, const std::string& path);
 
 // A settings file's bytes as the platform's profile reader (Windows'
 // GetPrivateProfileSectionA) reads them: the model that the native builds read
@@ -196,8 +201,10 @@ void ApplyLevelColorSection(const IniEntries& sorted, SettingsRecord& record, En
 
 // Reads the four key/value sections, each sorted, and the two templates of the
 // file at `path`; logs nothing. The start's read: the sections come through
-// the platform's profile reader (ReadIniSection).
-SettingsFileText ReadSettingsFile(const std::string& path);
+// the platform's profile reader (ReadIniSection). With `fileBytes`, the file's
+// bytes already read, the templates come from them, and the sections through
+// the profile reader alone (ReadProfileSection).
+SettingsFileText ReadSettingsFile(const std::string& path, const std::string* fileBytes = nullptr);
 // The same from the file's bytes, read once: the sections through the model of
 // the profile reader (ProfileFile), the templates from the same bytes. A
 // reload's read: a template that would hold more than `templateLimit` bytes

@@ -31,8 +31,12 @@ std::string GameFolder() {
 std::string PluginsFolder() { return GameFolder() + "data\\SKSE\\Plugins\\"; }
 
 IniEntries ReadIniSection(const std::string& section, const std::string& path) {
+  if (!FileOpensForReading(path)) return IniEntries();  // missing file: no profile call
+  return ReadProfileSection(section, path);
+}
+
+IniEntries ReadProfileSection(const std::string& section, const std::string& path) {
   IniEntries entries;
-  if (!FileOpensForReading(path)) return entries;  // missing file: no profile call
 
   // One call into a fixed buffer; the platform cuts a longer section.
   constexpr DWORD kSize = kProfileSectionBufferSize;

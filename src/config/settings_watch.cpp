@@ -186,7 +186,7 @@ std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept {
   return bytes;
 }
 
-void WatchSettingsFile() noexcept {
+const std::string* WatchSettingsFile() noexcept {
   WatchState& w = Watch();
   try {
     w.path = Settings.GetIniPath();
@@ -210,9 +210,10 @@ void WatchSettingsFile() noexcept {
       case WholeFileRead::kChanged: break;  // the first look that reads it applies it
     }
   } catch (...) {
-    return;  // no memory for the path: no live tuning
+    return nullptr;  // no memory for the path: no live tuning
   }
   w.watching = true;
+  return w.knownBytesValid ? &w.knownBytes : nullptr;
 }
 
 bool SettingsFileFound() noexcept { return Watch().found; }

@@ -83,8 +83,9 @@ WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit
                                     SettingsFileStamp& stamp) noexcept;
 
 // At data ready, right before the first Load: the file as it is now, which
-// the first look compares with. Builds Settings' path.
-void WatchSettingsFile() noexcept;
+// the first look compares with. Builds Settings' path. Returns the bytes it
+// read, the whole file, for that Load; nullptr when it could not read them.
+const std::string* WatchSettingsFile() noexcept;
 
 // One look at the file at `now` (tick-clock milliseconds); returns when the
 // watcher should look again, or kNoLookDue when only a change notice (or the

@@ -26,8 +26,9 @@ void OnDataReady() noexcept {
     return;
   }
 
-  WatchSettingsFile();  // the file as the first look will compare it
-  Settings.Load();
+  // The file as the first look will compare it, read once: Load takes the
+  // templates from those bytes, and only the profile reader opens it again.
+  Settings.Load(WatchSettingsFile());
   Settings.Dump();
   Settings.LogLoadProblems();
   PublishLiveSettings(Settings);  // out of memory: the hooks keep the initial values
