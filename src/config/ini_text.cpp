@@ -2,6 +2,7 @@
 // bytes, delivered the way Windows' GetPrivateProfileSectionA delivers it.
 #include "config/settings.h"
 
+#include <cstdint>
 #include <type_traits>
 
 namespace {
@@ -58,10 +59,16 @@ void AppendAnsi(std::string& out, std::u16string_view text) {
 // The first section of the name is delivered, less its comments (a name
 // beginning with ';') and its lines whose name begins with a NUL and have no
 // '='.
+//
+// With a `budget`, the walk ends at the first entry that, with the NULs after
+// the ones before it, does not fit in that many bytes: the profile buffer
+// cuts it, and nothing after it arrives (CutToProfileBuffer), so a section of
+// 16 MB costs its first 32 KB of entries and a scan, not a string per line.
 template <typename Unit>
-IniEntries SectionOfText(std::basic_string_view<Unit> text, std::string_view section) {
+IniEntries SectionOfText(std::basic_string_view<Unit> text, std::string_view section, std::size_t budget = SIZE_MAX) {
   using View = std::basic_string_view<Unit>;
   IniEntries entries;
+  std::size_t used = 0;  // the entries so far, each with its NUL
   bool inSection = false;
   bool afterUnnamedKey = false;  // the section's last key so far has an empty name or one beginning with a NUL
   std::size_t next = 0;
@@ -94,7 +101,9 @@ IniEntries SectionOfText(std::basic_string_view<Unit> text, std::string_view sec
       entry += '=';
       AppendAnsi(entry, UpToNul(Trimmed(line.substr(equals + 1))));
     }
+    used += entry.size() + 1;
     entries.push_back(std::move(entry));
+    if (used > budget) break;
   }
   return entries;
 }
@@ -117,7 +126,10 @@ ProfileFile::ProfileFile(std::string_view fileBytes)
 }
 
 IniEntries ProfileFile::Section(std::string_view name) const {
-  IniEntries entries = m_unicode ? SectionOfText(std::u16string_view(m_units), name) : SectionOfText(m_bytes, name);
+  // The buffer keeps room for the two NULs that end it.
+  constexpr std::size_t kRoom = kProfileSectionBufferSize - 2;
+  IniEntries entries =
+      m_unicode ? SectionOfText(std::u16string_view(m_units), name, kRoom) : SectionOfText(m_bytes, name, kRoom);
   CutToProfileBuffer(entries);
   return entries;
 }
