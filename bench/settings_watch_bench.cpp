@@ -147,4 +147,58 @@ void BM_WatcherReloadLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_WatcherReloadLargest)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// A reload's parse and apply of files of 1 to 16 MB, as the watcher does it:
+// the sections through the profile reader's model and the templates from the
+// same bytes (a template above the live limit left out before it is split),
+// then the start's rules on a fresh record. Each shape should cost in
+// proportion to its size (the BigO line of each family).
+std::string BandsFile(std::size_t size) {
+  std::string text = "[LevelDifferenceColor]\n";
+  for (int band = 100; text.size() < size; ++band) text += std::to_string(band) + "=#A0B0C0\n";
+  return text;
+}
+std::string TemplateFile(std::size_t size) {
+  std::string text = "[EnemyNameText]\n";
+  while (text.size() < size) text += "<font color='${color}'>Lv.${level}</font> ${name} ";
+  return text + "\n";
+}
+// The worst line for the template's walk: "${" after "${", never closed.
+std::string UnclosedFile(std::size_t size) {
+  std::string text = "[EnemyNameText]\n";
+  while (text.size() < size) text += "${";
+  return text + "\n";
+}
+void ReloadParseApply(benchmark::State& state, std::string (*make)(std::size_t), std::uint64_t limit) {
+  const std::string file = make(static_cast<std::size_t>(state.range(0)) << 20);
+  for (auto _ : state) {
+    SettingsRecord record;
+    record.Apply(SettingsFileTextOf(file, limit));
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(ReloadParseApply, bands, BandsFile, kLiveTemplateLimit)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(ReloadParseApply, template, TemplateFile, kLiveTemplateLimit)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(ReloadParseApply, unclosed_placeholders, UnclosedFile, kLiveTemplateLimit)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 }  // namespace
