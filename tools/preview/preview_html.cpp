@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "flash_html_text.h"
-#include "preview_colour.h"
 #include "preview_health.h"
 #include "preview_text.h"
 
