@@ -175,14 +175,14 @@ class Reader {
  public:
   explicit Reader(bool multiline) : m_multiline(multiline) {}
 
-  // False when the markup breaks off the reading with nothing kept.
+  // False for a tag whose attributes the field cannot read: the field then
+  // drops its whole text.
   bool Read(std::string_view markup);
   HtmlText Result() && { return std::move(m_out); }
 
  private:
   void Append(std::string_view text, const HtmlTextFormat& format);
   void LineBreak(const HtmlTextFormat& format) { Append("\r", format); }
-  // False for a tag whose attributes the field cannot read.
   bool StartTag(std::string_view name, std::string_view attributes);
   void EndTag(std::string_view name);
   // Where the markup construct at `open` (a '<') ends, past its last
