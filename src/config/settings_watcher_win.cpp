@@ -68,11 +68,13 @@ DWORD WINAPI WatchSettings(void*) {
       const std::uint64_t wanted = LookAtSettingsFile(now, settleTime, stampOnly);
       // The file gone: the notice would hold its folder open, so that a
       // folder deleted could not go and be made again. A quiet look that
-      // found a change no notice told of: the notice of a folder deleted and
-      // made again stays silent, so it is asked for anew (where notices never
-      // reach a save, as for a file linked from elsewhere, at each save).
+      // found a change no notice told of, not even since the look began: the
+      // notice of a folder deleted and made again stays silent, so it is asked
+      // for anew (where notices never reach a save, as for a file linked from
+      // elsewhere, at each save).
       const bool found = SettingsFileFound();
-      if (notice != INVALID_HANDLE_VALUE && (!found || (!asked && wanted != kNoLookDue))) {
+      if (notice != INVALID_HANDLE_VALUE &&
+          (!found || (!asked && wanted != kNoLookDue && WaitForSingleObject(notice, 0) != WAIT_OBJECT_0))) {
         FindCloseChangeNotification(notice);
         notice = INVALID_HANDLE_VALUE;
       }

@@ -896,6 +896,10 @@ STANDIN_SCENARIO(live_tuning_notices) {
   const ULONGLONG giveUp = GetTickCount64() + 20000;
   while (realWaits.load() == 0 && GetTickCount64() < giveUp) Sleep(1);
   REQUIRE(realWaits.load() > 0);
+  // Written as a wait begins, a second before the next quiet look: the
+  // folder's notice tells of the save first.
+  const int waits = realWaits.load();
+  while (realWaits.load() == waits && GetTickCount64() < giveUp + 20000) Sleep(1);
   WriteSettings("[EnemyNameText]\nNoticed ${name}\n");
   LARGE_INTEGER frequency, written, shown;
   QueryPerformanceFrequency(&frequency);

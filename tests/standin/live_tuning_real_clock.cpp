@@ -221,6 +221,15 @@ STANDIN_SCENARIO(live_tuning_folder_made_again) {
   }
   for (int i = 0; i < 2; ++i) {
     const std::string name = "Again" + std::to_string(i);
+    // Written as a wait begins, a second before the next quiet look: a
+    // notice the folder gives comes first.
+    const int waits = watcherWaits.load();
+    const ULONGLONG waitGiveUp = GetTickCount64() + 20000;
+    while (watcherWaits.load() == waits)
+      if (GetTickCount64() > waitGiveUp)
+        Abort(__FILE__, __LINE__, "the settings watcher did not wait again in 20 s");
+      else
+        Sleep(1);
     const int notices = watcherNotices.load();
     LARGE_INTEGER written;
     QueryPerformanceCounter(&written);
