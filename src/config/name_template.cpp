@@ -188,8 +188,15 @@ TemplateReport ReportTemplateLines(std::string_view fileBytes, std::string_view 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     TemplateLineReport& line = lines[i];
     if (line.fate == TemplateLineFate::kTemplate) {
-      line.looksWrapped = i > 0 && lines[i - 1].fate == TemplateLineFate::kComment &&
-                          ContinuesComment(lines[i - 1].text, TrimLeft(line.text));
+      // The rest of a comment, or of a template whose first line is commented
+      // out (a comment that begins as a template does).
+      if (i > 0 && lines[i - 1].fate == TemplateLineFate::kComment) {
+        const std::string_view comment = lines[i - 1].text;
+        const std::string_view commented = TrimLeft(comment.substr(comment.find(';') + 1));
+        line.looksWrapped = ContinuesComment(comment, TrimLeft(line.text)) ||
+                            ((commented.substr(0, 1) == "<" || commented.substr(0, 2) == "${") &&
+                             ContinuesTemplate(commented, line.text));
+      }
       meant = i;
       meantIsNext = line.looksWrapped;
     } else if (line.fate == TemplateLineFate::kNotRead && TrimLeft(line.text).substr(0, 1) != ";" &&

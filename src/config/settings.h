@@ -244,7 +244,7 @@ struct TemplateLineReport {
   std::string_view text;  // the line without its line end, into the file's bytes
   TemplateLineFate fate;
   // The template line: it seems to go on with the comment line right before
-  // it (a comment an editor wrapped). A line not read: it seems to be the rest
+  // it (a comment an editor wrapped, or a commented-out template). A line not read: it seems to be the rest
   // of the template line right before it (a template wrapped onto two lines).
   bool looksWrapped = false;
 };

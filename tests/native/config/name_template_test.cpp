@@ -65,6 +65,7 @@ TEST(ConfigTemplate, ReportsTheFateOfEveryLineAfterTheHeader) {
        true,
        {{F::kComment, false}, {F::kTemplate, true}, {F::kNotRead, false}}},
       {"[EnemyNameText]\n; The template:\n${name}\n", true, {{F::kComment, false}, {F::kTemplate, false}}},
+      {"[EnemyNameText]\n;<b>${level}\n</b> ${name}\n", true, {{F::kComment, false}, {F::kTemplate, true}}},
       {"[EnemyNameText]\n;\n\n", true, {{F::kComment, false}, {F::kBlank, false}}},
       {"[enemynametext]\n${name}\n", false, {}},
   };
