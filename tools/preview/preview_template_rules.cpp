@@ -346,6 +346,9 @@ const std::vector<std::string>& NamePlaceholders() {
   return known;
 }
 
+// The health figures' placeholders, which players put in the name template too.
+bool IsHealthPlaceholder(std::string_view lower) { return lower == "health" || lower == "max" || lower == "percent"; }
+
 // The words players write for the name template's placeholders, by meaning.
 const Synonyms& NameSynonyms() {
   static const Synonyms synonyms = {{"lvl", "level"},        {"lv", "level"},         {"lev", "level"},
@@ -394,7 +397,9 @@ void PlaceholderRule(const TemplateLine& t) {
         Shown(line.substr(close - name.size() - 2, name.size() + 3)) +
         " is dropped from the bar: the placeholders are ${level}, ${name} and ${color}, in small letters";
     const std::string lower = Lower(name);
-    if (lower == "level" || lower == "name" || lower == "color")
+    if (IsHealthPlaceholder(lower))
+      text += "; ${" + lower + "} belongs to the health figures' template, after [EnemyHealthText].";
+    else if (lower == "level" || lower == "name" || lower == "color")
       text += ". Write ${" + lower + "}.";
     else if (lower == "colour")
       text += ". Write ${color}.";
@@ -429,14 +434,19 @@ void StrayDollarRule(const TemplateLine& t) {
     std::size_t word = i + 1;
     while (word < line.size() && ((line[word] >= 'a' && line[word] <= 'z') || (line[word] >= 'A' && line[word] <= 'Z')))
       ++word;
-    const auto meant = word > i + 1 && !brace
-                           ? MeantPlaceholder(line.substr(i + 1, word - i - 1), NamePlaceholders(), NameSynonyms())
-                           : std::nullopt;
+    const std::string_view after = line.substr(i + 1, word - i - 1);
+    const auto meant =
+        word > i + 1 && !brace ? MeantPlaceholder(after, NamePlaceholders(), NameSynonyms()) : std::nullopt;
+    const std::string health = !brace && IsHealthPlaceholder(Lower(after))
+                                   ? " ${" + Lower(after) +
+                                         "} belongs to the health figures' template, after "
+                                         "[EnemyHealthText]."
+                                   : std::string();
     t.Hint(std::string(brace ? "the ${ at column " : "the $ at column ") + std::to_string(i + 1) +
            (brace ? " has no } after it, so it" : "") +
            " starts no placeholder, and the plug-in drops it: a $ reaches the game only as part of ${level}, "
            "${name} or ${color}. The game gets " +
-           Shown(kept, 96) + "." + (meant ? " Write ${" + *meant + "}." : std::string()));
+           Shown(kept, 96) + "." + (meant ? " Write ${" + *meant + "}." : health));
     break;
   }
 }
