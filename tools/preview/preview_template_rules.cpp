@@ -506,7 +506,7 @@ void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag
     if (a.typographicQuotes) {
       t.Mend(Shown(whole) +
              ": these are typographic quotes (as a word processor or a forum makes them), which the HUD's text "
-             "renderer does not take as quotes, so it ignores the tag. Write straight quotes:");
+             "renderer does not take as quotes, so it drops the whole name. Write straight quotes:");
       return;
     }
     if (!a.straightQuotes) {
@@ -515,9 +515,10 @@ void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag
       const std::size_t at = static_cast<std::size_t>(a.value.data() - whole.data());
       std::string fixed(whole.substr(0, at));
       fixed.append(1, '\'').append(a.value).append(1, '\'').append(whole.substr(at + a.value.size()));
-      t.Hint(Shown(whole) +
-             ": the HUD's text renderer needs attribute values in quotes, or it ignores the tag. Write " +
-             Shown(fixed, 64) + ".");
+      t.Hint(
+          Shown(whole) +
+          ": the HUD's text renderer needs attribute values in quotes: without them it drops the whole name. Write " +
+          Shown(fixed, 64) + ".");
       return;
     }
     const std::string name = MendedName(tag, a.name);
