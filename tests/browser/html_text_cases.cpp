@@ -111,8 +111,8 @@ class Generator {
 
   void AttributeValue(std::string& out) {
     static constexpr std::string_view kValues[] = {
-        "#FF0000", "#00ff00", "#12345", "#GG0000", "#FF0000FF", "12", "+2",    "-3",
-        "x",       "",        ">",      "a b",     "'",         "\"", "&amp;", "$EverywhereBoldFont"};
+        "#FF0000", "#00ff00", "#12345", "#GG0000", "#FF0000FF",           "12", "+2",   "-3",      "x", "", ">",
+        "a b",     "'",       "\"",     "&amp;",   "$EverywhereBoldFont", "<",  "</b>", "\xD0\x96"};
     const std::string_view value = Pick(kValues);
     switch (Below(8)) {
       case 0: out.append(value); break;  // no quotes
@@ -124,8 +124,9 @@ class Generator {
   }
 
   void StartTag(std::string& out) {
-    static constexpr std::string_view kNames[] = {"font",       "b",    "i",   "u", "br",     "p", "li",    "sbr", "a",
-                                                  "textformat", "span", "img", "",  "strong", "x", "font/", "b'x'"};
+    static constexpr std::string_view kNames[] = {"font", "b",     "i",          "u",        "br",  "p", "li",
+                                                  "sbr",  "a",     "textformat", "span",     "img", "",  "strong",
+                                                  "x",    "font/", "b'x'",       "\xD0\x96", "b<i"};
     static constexpr std::string_view kAttributes[] = {"color", "size", "face", "colour", "align",
                                                        "href",  "x",    "=",    "'k'",    "c\"d"};
     static constexpr std::string_view kBlanks[] = {" ", " ", " ", "  ", "\t", "\n", "", "\r"};
