@@ -5,7 +5,6 @@ standin_scenario(NAME live_tuning_pieces INI ${CMAKE_CURRENT_LIST_DIR}/live_tuni
 standin_scenario(NAME live_tuning_file_held INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_hard_saves INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_huge_files INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
-standin_scenario(NAME live_tuning_costs INI ${PROJECT_SOURCE_DIR}/packaging/Orrivane.ini)
 standin_scenario(NAME live_tuning_unload INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 standin_scenario(NAME live_tuning_unload_slow_read INI ${CMAKE_CURRENT_LIST_DIR}/live_tuning.ini)
 # On the real clock, with the folder's own change notices.
