@@ -105,7 +105,8 @@ void WatcherReload(benchmark::State& state, const std::string& file, std::size_t
   const std::string path = "/tmp/orrivane_bench_watch.ini";
   Settings.IniPath = path;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-  WatchSettingsFile();
+  SettingsWatcher watcher;
+  watcher.WatchFile(Settings);
   int turn = 0;
   std::uint64_t now = 0, kept = 0, changes = 0;
   for (auto _ : state) {
@@ -117,8 +118,8 @@ void WatcherReload(benchmark::State& state, const std::string& file, std::size_t
     ClearCapturedLog();
     const std::size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
-    LookAtSettingsFile(now += kSettingsSettleTime);
-    LookAtSettingsFile(now += kSettingsSettleTime);
+    watcher.Look(now += kSettingsSettleTime);
+    watcher.Look(now += kSettingsSettleTime);
     state.PauseTiming();
     ClearCapturedLog();
     kept += mallinfo2().uordblks - before;
@@ -128,7 +129,6 @@ void WatcherReload(benchmark::State& state, const std::string& file, std::size_t
   state.counters["bytes_kept_per_change"] = static_cast<double>(kept) / static_cast<double>(changes);
   if (CurrentLiveSettings().LevelDifferenceColor.size() != bands) state.SkipWithError("the file was not applied");
   std::remove(path.c_str());
-  WatchSettingsFile();
   bench::SetUpTypicalGame();
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 
-#include "support/lasting.h"
 #include "support/log.h"
 
 namespace {
@@ -12,48 +11,15 @@ namespace {
 // The switches a file holds; they take effect only at a start.
 Switches SwitchesOf(const SettingsRecord& record) noexcept { return record; }
 
-// What a look found under the file's name.
-enum class Sight { kNothing, kMissing, kEmpty, kBytes };
+using State = SettingsWatcher::State;
+using Sight = SettingsWatcher::Sight;
 
-// The watcher's own state: written at data ready before the watcher starts,
-// then only by the looking thread. It is never destroyed: an unload tears the
-// library's globals down before its exit handlers stop the watcher, which may
-// be in the middle of a look.
-struct WatchState {
-  bool watching = false;
-  std::string path;
-  // The bytes whose settings are in use (read at the start or last applied),
-  // when known, and the stamp of the file that held them.
-  bool knownBytesValid = false;
-  std::string knownBytes;
-  SettingsFileStamp knownStamp;
-  // The switches of the file last applied (Settings' until a reload).
-  bool fileSwitchesKnown = false;
-  Switches fileSwitches{};
-  // The stamp of the last too-large file reported; a gone or empty file said.
-  SettingsFileStamp reportedTooLarge;
-  bool reportedGone = false;
-  bool reportedEmpty = false;
-  // What a look found that differs from what is in use, and when it first
-  // found it: applied once a look `settle` later finds the same.
-  Sight pendingSight = Sight::kNothing;
-  std::string pendingBytes;
-  std::uint64_t pendingSince = 0;
-  // Reads failed in a row (held shut, out of memory): each waits twice as long.
-  unsigned failedReads = 0;
-  // Whether the last look's stamp found a file.
-  bool found = true;
-};
-WatchState& Watch() noexcept { return Lasting<WatchState>(); }
-
-void ForgetPending() noexcept {
-  WatchState& w = Watch();
+void ForgetPending(State& w) noexcept {
   w.pendingSight = Sight::kNothing;
   w.pendingBytes = std::string();  // a held 16 MB file goes too
 }
 
-std::uint64_t NextRetry(std::uint64_t now) noexcept {
-  WatchState& w = Watch();
+std::uint64_t NextRetry(State& w, std::uint64_t now) noexcept {
   const unsigned doublings = w.failedReads < 7 ? w.failedReads : 7;
   ++w.failedReads;
   const std::uint64_t delay = kSettingsRetryDelay << doublings;
@@ -123,8 +89,7 @@ struct LogBlock {
 // a start's (unreadable values, the dump). A save whose settings are those in
 // use gets one line instead. When memory runs out (false, or an exception)
 // nothing was logged or published, and the bytes are not taken as applied.
-bool Reload(std::string_view bytes) {
-  WatchState& w = Watch();
+bool Reload(State& w, std::string_view bytes) {
   // A template too large for a snapshot is left out before it is split.
   const SettingsFileText text = SettingsFileTextOf(bytes, kLiveTemplateLimit);
   const LiveSettings& current = CurrentLiveSettings();
@@ -167,8 +132,7 @@ bool Reload(std::string_view bytes) {
 }
 
 // Whether what a look found is what the settings in use came from.
-bool InUse(Sight sight, const std::string& bytes) noexcept {
-  WatchState& w = Watch();
+bool InUse(const State& w, Sight sight, const std::string& bytes) noexcept {
   switch (sight) {
     case Sight::kMissing: return w.reportedGone;
     case Sight::kEmpty: return w.reportedEmpty;
@@ -186,15 +150,15 @@ std::uint64_t TemplateBytes(const NameTemplate& tokens) noexcept {
   return bytes;
 }
 
-const std::string* WatchSettingsFile() noexcept {
-  WatchState& w = Watch();
+const std::string* SettingsWatcher::WatchFile(SettingsRecord& settings) noexcept {
+  State& w = m_state;
   try {
-    w.path = Settings.GetIniPath();
+    w.path = settings.GetIniPath();
     w.knownBytesValid = false;
     w.knownStamp = w.reportedTooLarge = SettingsFileStamp();
     w.fileSwitchesKnown = false;
     w.reportedGone = w.reportedEmpty = false;
-    ForgetPending();
+    ForgetPending(w);
     w.failedReads = 0;
     w.found = true;
     SettingsFileStamp stamp;
@@ -216,11 +180,11 @@ const std::string* WatchSettingsFile() noexcept {
   return w.knownBytesValid ? &w.knownBytes : nullptr;
 }
 
-bool SettingsFileFound() noexcept { return Watch().found; }
+bool SettingsWatcher::FileFound() const noexcept { return m_state.found; }
 
 // Fixed text: the lines of a vanished, an empty and a too-large file.
-std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool stampOnly) noexcept {
-  WatchState& w = Watch();
+std::uint64_t SettingsWatcher::Look(std::uint64_t now, std::uint64_t settle, bool stampOnly) noexcept {
+  State& w = m_state;
   if (!w.watching) return kNoLookDue;
   try {
     Sight sight = Sight::kMissing;
@@ -231,7 +195,7 @@ std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool s
     // A file whose stamp has not moved: a large one is not read again, and a
     // look that takes only the stamp ends here.
     if (seen == w.knownStamp && seen.size > kLiveSettingsCompareLimit) {
-      ForgetPending();
+      ForgetPending(w);
       w.failedReads = 0;
       return kNoLookDue;
     }
@@ -249,19 +213,19 @@ std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool s
             w.reportedTooLarge = stamp;
           }
           w.knownStamp = stamp;
-          ForgetPending();
+          ForgetPending(w);
           w.failedReads = 0;
           return kNoLookDue;
-        case WholeFileRead::kHeldShut: return NextRetry(now);  // an editor or a scan holds it
-        case WholeFileRead::kChanged:                          // being written: read it again once it rests
-          ForgetPending();
+        case WholeFileRead::kHeldShut: return NextRetry(w, now);  // an editor or a scan holds it
+        case WholeFileRead::kChanged:                             // being written: read it again once it rests
+          ForgetPending(w);
           return now + settle;
       }
     }
     w.failedReads = 0;
-    if (InUse(sight, bytes)) {
+    if (InUse(w, sight, bytes)) {
       w.knownStamp = sight == Sight::kMissing ? SettingsFileStamp() : stamp;
-      ForgetPending();
+      ForgetPending(w);
       return kNoLookDue;
     }
     if (sight != w.pendingSight || bytes != w.pendingBytes) {
@@ -288,7 +252,7 @@ std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool s
         w.knownStamp = stamp;
         break;
       case Sight::kBytes:
-        if (!Reload(w.pendingBytes)) return NextRetry(now);
+        if (!Reload(w, w.pendingBytes)) return NextRetry(w, now);
         w.knownBytes.swap(w.pendingBytes);
         w.knownBytesValid = true;
         w.knownStamp = stamp;
@@ -296,11 +260,11 @@ std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle, bool s
         break;
       case Sight::kNothing: break;
     }
-    ForgetPending();
+    ForgetPending(w);
     return kNoLookDue;
   } catch (...) {
     // Out of memory while reading: the settings in use stay as they are, and
     // a later look tries again.
-    return NextRetry(now);
+    return NextRetry(w, now);
   }
 }

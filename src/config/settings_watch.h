@@ -82,43 +82,92 @@ enum class WholeFileRead {
 WholeFileRead ReadWholeSettingsFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                     SettingsFileStamp& stamp) noexcept;
 
-// At data ready, right before the first Load: the file as it is now, which
-// the first look compares with. Builds Settings' path. Returns the bytes it
-// read, the whole file, for that Load; nullptr when it could not read them.
-const std::string* WatchSettingsFile() noexcept;
+// The settings watcher as one object: what its looks know of the file, and
+// the thread that looks (platform glue). The plug-in object owns it and is
+// never destroyed, so a look still running while an unload tears the
+// library's globals down reads memory that stays; the exit handlers stop it.
+class SettingsWatcher {
+ public:
+  SettingsWatcher() = default;
+  SettingsWatcher(const SettingsWatcher&) = delete;
+  SettingsWatcher& operator=(const SettingsWatcher&) = delete;
+  // A watcher built for a while (tests, tools) is stopped before it goes.
+  ~SettingsWatcher() { Stop(); }
 
-// One look at the file at `now` (tick-clock milliseconds); returns when the
-// watcher should look again, or kNoLookDue when only a change notice (or the
-// quiet look's interval) calls for a look. With `stampOnly`, a file whose stamp
-// is that of the settings in use, with nothing held, is not read. Bytes that differ from the ones whose
-// settings are in use are held until a look at least `settle` later finds
-// them again; then they are applied to a fresh record with the start's rules.
-// A save whose settings equal those in use publishes nothing and logs one
-// line; otherwise the reload is logged as one block and published. A file
-// gone or empty for the settle time keeps the current settings, with one line
-// (said once); one held shut or changed while read is tried again soon; a file
-// without a usable template, or with one above kLiveTemplateLimit, keeps the
-// current template, with one line. Does nothing until WatchSettingsFile has
-// run. Only one thread may look (the watcher; tests on their own thread).
-std::uint64_t LookAtSettingsFile(std::uint64_t now, std::uint64_t settle = kSettingsSettleTime,
-                                 bool stampOnly = false) noexcept;
+  // At data ready, right before the first Load: the file as it is now, which
+  // the first look compares with. Builds `settings`' path. Returns the bytes
+  // it read, the whole file, for that Load; nullptr when it could not read
+  // them.
+  const std::string* WatchFile(SettingsRecord& settings) noexcept;
 
-// Whether the last look found a file under the name (true before the first).
-bool SettingsFileFound() noexcept;
+  // One look at the file at `now` (tick-clock milliseconds); returns when the
+  // watcher should look again, or kNoLookDue when only a change notice (or
+  // the quiet look's interval) calls for a look. With `stampOnly`, a file
+  // whose stamp is that of the settings in use, with nothing held, is not
+  // read. Bytes that differ from the ones whose settings are in use are held
+  // until a look at least `settle` later finds them again; then they are
+  // applied to a fresh record with the start's rules. A save whose settings
+  // equal those in use publishes nothing and logs one line; otherwise the
+  // reload is logged as one block and published. A file gone or empty for
+  // the settle time keeps the current settings, with one line (said once);
+  // one held shut or changed while read is tried again soon; a file without a
+  // usable template, or with one above kLiveTemplateLimit, keeps the current
+  // template, with one line. Does nothing until WatchFile has run. Only one
+  // thread may look (the watcher; tests on their own thread).
+  std::uint64_t Look(std::uint64_t now, std::uint64_t settle = kSettingsSettleTime, bool stampOnly = false) noexcept;
 
-// The watcher thread (platform glue). Start: at data ready, after the
-// installs, when a feature is on. The folder's notices count from the start;
-// it looks whenever a look asks for it, a notice comes, or `quiet`
-// milliseconds have passed without a look; `settle` is the looks' (tests look
-// more often). While the file is gone the folder's notice is let go, so that
-// the folder itself may go (a notice holds it open), and the quiet looks find
-// the next file; a quiet look that finds a change no notice told of asks for
-// the notice anew, as the folder may have been deleted and made again, which
-// leaves the old notice silent for good. False if no thread could be had:
-// then the settings stay as they started.
-bool StartSettingsWatcher(std::uint64_t quiet = kSettingsQuietLookInterval,
-                          std::uint64_t settle = kSettingsSettleTime) noexcept;
-// Tells the watcher to stop and waits until it has left the library's code (it
-// finishes the look it is in); at process exit it is already gone. Safe to
-// call twice or without a start.
-void StopSettingsWatcher() noexcept;
+  // Whether the last look found a file under the name (true before the first).
+  bool FileFound() const noexcept;
+
+  // The watcher thread (platform glue). Start: at data ready, after the
+  // installs, when a feature is on. The folder's notices count from the
+  // start; it looks whenever a look asks for it, a notice comes, or `quiet`
+  // milliseconds have passed without a look; `settle` is the looks' (tests
+  // look more often). While the file is gone the folder's notice is let go,
+  // so that the folder itself may go (a notice holds it open), and the quiet
+  // looks find the next file; a quiet look that finds a change no notice told
+  // of asks for the notice anew, as the folder may have been deleted and made
+  // again, which leaves the old notice silent for good. False if no thread
+  // could be had: then the settings stay as they started.
+  bool Start(std::uint64_t quiet = kSettingsQuietLookInterval, std::uint64_t settle = kSettingsSettleTime) noexcept;
+  // Tells the watcher to stop and waits until it has left the library's code
+  // (it finishes the look it is in); at process exit it is already gone. Safe
+  // to call twice or without a start.
+  void Stop() noexcept;
+
+  // What a look found under the file's name.
+  enum class Sight { kNothing, kMissing, kEmpty, kBytes };
+  // What the looks know: written by WatchFile before the thread starts, then
+  // only by the looking thread.
+  struct State {
+    bool watching = false;
+    std::string path;
+    // The bytes whose settings are in use (read at the start or last applied),
+    // when known, and the stamp of the file that held them.
+    bool knownBytesValid = false;
+    std::string knownBytes;
+    SettingsFileStamp knownStamp;
+    // The switches of the file last applied (Settings' until a reload).
+    bool fileSwitchesKnown = false;
+    Switches fileSwitches{};
+    // The stamp of the last too-large file reported; a gone or empty file said.
+    SettingsFileStamp reportedTooLarge;
+    bool reportedGone = false;
+    bool reportedEmpty = false;
+    // What a look found that differs from what is in use, and when it first
+    // found it: applied once a look `settle` later finds the same.
+    Sight pendingSight = Sight::kNothing;
+    std::string pendingBytes;
+    std::uint64_t pendingSince = 0;
+    // Reads failed in a row (held shut, out of memory): each waits twice as long.
+    unsigned failedReads = 0;
+    // Whether the last look's stamp found a file.
+    bool found = true;
+  };
+  // The thread and what it waits on (platform glue), made by Start.
+  struct Thread;
+
+ private:
+  State m_state;
+  Thread* m_thread = nullptr;
+};

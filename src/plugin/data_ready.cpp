@@ -26,20 +26,22 @@ void OnDataReady() noexcept {
     return;
   }
 
+  // Never deleted (plugin.h); a repeated data-ready message keeps the first.
+  if (plugin == nullptr) plugin = new (std::nothrow) Plugin(Settings, host.tasks);
+  if (plugin == nullptr) return;  // out of memory: the game runs unpatched
+
   // The file as the first look will compare it, read once: Load takes the
   // templates from those bytes, and only the profile reader opens it again.
-  Settings.Load(WatchSettingsFile());
+  Settings.Load(plugin->watcher.WatchFile(Settings));
   Settings.Dump();
   Settings.LogLoadProblems();
   PublishLiveSettings(Settings);  // out of memory: the hooks keep the initial values
 
-  // Never deleted (plugin.h); a repeated data-ready message keeps the first.
-  if (plugin == nullptr) plugin = new (std::nothrow) Plugin(Settings, host.tasks);
-  if (plugin == nullptr) return;  // out of memory: the game runs unpatched
   if (Settings.DisplayEnemyNameText) plugin->names.Install(branchTrampoline);
-  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget) plugin->widget.Install(branchTrampoline);
+  if (Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
+    plugin->widget.Install(branchTrampoline, Settings);
   // Live tuning only for a feature that is on: with every switch off nothing
   // is patched, and the file is not read again.
   if (Settings.DisplayEnemyNameText || Settings.DisplayEnemyHealthNumbers || Settings.DisplayCombatTarget)
-    StartSettingsWatcher();
+    plugin->watcher.Start();
 }

@@ -4,8 +4,8 @@
 // after them (those of default priority, and function statics first used
 // later) are destroyed, and before those built before them (the settings
 // record's initial values, the live settings' first snapshot). So what the
-// watcher still uses while it is stopped is never destroyed
-// (support/lasting.h).
+// watcher still uses while it is stopped is never destroyed: the plug-in
+// object, which holds it (plugin.h), and the log's block (support/lasting.h).
 #include "config/settings_watch.h"
 #include "plugin/host.h"
 #include "plugin/plugin.h"
@@ -29,7 +29,9 @@ void ReleaseCodegenBufferAtExit() { codegenBuffer.ReleaseBlock(); }
 // At process exit Windows has ended the watcher before these handlers run;
 // the stop then only finds it gone. At an unload it waits for the look in
 // progress, which needs no lock held here.
-void StopSettingsWatcherAtExit() { StopSettingsWatcher(); }
+void StopSettingsWatcherAtExit() {
+  if (plugin != nullptr) plugin->watcher.Stop();
+}
 
 struct ExitHandlers {
   ExitHandlers() noexcept {

@@ -31,15 +31,16 @@ struct HealthWidget {
   // up after the delay, then sends it the figures of `ref` or hides its text.
   void Drive(GameRef* ref) noexcept;
 
-  // Redirects kWidgetSites through `trampoline`'s next jump slots and
-  // registers the loader for menu open/close events (the DLL only). When
+  // Takes the start's `on` switches, redirects kWidgetSites through
+  // `trampoline`'s next jump slots and registers the loader for menu
+  // open/close events (the DLL only). When
   // site D cannot be patched, the loader is not registered either and an
   // error line says so. Without the game's MenuRegistry there is no HUD to
   // load the widget into: nothing is done and nothing logged, while the name
   // text (patched before) still works.
-  void Install(BranchTrampoline& trampoline) noexcept;
+  void Install(BranchTrampoline& trampoline, const Switches& on) noexcept;
 
-  const Switches switches;
+  Switches switches;  // fixed once the widget is installed
   TaskInterface* const tasks;
   // A WidgetStage, or a count between kWidgetLoaded and kWidgetSetupStage.
   // The loader writes it only while it is kWidgetNotRequested and the driver

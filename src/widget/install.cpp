@@ -5,7 +5,8 @@
 #include "support/branch_trampoline.h"
 #include "widget/health_widget.h"
 
-void HealthWidget::Install(BranchTrampoline& trampoline) noexcept {
+void HealthWidget::Install(BranchTrampoline& trampoline, const Switches& on) noexcept {
+  switches = on;
   MenuRegistry* registry = game::GetMenuRegistry();
   if (registry == nullptr) return;
   if (!PatchSites(trampoline, kWidgetSites, fallbacks)) return;

@@ -42,23 +42,25 @@ class SettingsWatch : public ::testing::Test {
     Write("[EnemyNameText]\n${name}\n");
     Settings = SettingsRecord{};
     Settings.IniPath = path_;
-    WatchSettingsFile();
+    watcher_.WatchFile(Settings);
     Settings.Load();
     ASSERT_TRUE(PublishLiveSettings(Settings));
     ClearCapturedLog();
   }
   void TearDown() override {
     std::remove(path_.c_str());
-    WatchSettingsFile();  // a file that is gone and stays gone: later looks find nothing new
+    watcher_.WatchFile(Settings);  // a file that is gone and stays gone: later looks find nothing new
   }
 
   void Write(const std::string& text) { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
+
+  SettingsWatcher watcher_;
 
   // One look at the test's clock, then the clock moves on by `then`; returns
   // when the look asked to look again, relative to it.
   std::uint64_t Look(std::uint64_t then = 1) {
     const std::uint64_t at = clock_;
-    const std::uint64_t wanted = LookAtSettingsFile(at);
+    const std::uint64_t wanted = watcher_.Look(at);
     clock_ += then;
     return wanted == kNoLookDue ? kNoLookDue : wanted - at;
   }
@@ -139,7 +141,7 @@ TEST_F(SettingsWatch, ASaveKeepingSizeAndTimeIsApplied) {
   struct stat status {};
   ASSERT_EQ(stat(path_.c_str(), &status), 0);
   ASSERT_EQ(status.st_size, 24);
-  EXPECT_EQ(LookAtSettingsFile(clock_, kSettingsSettleTime, true), kNoLookDue);
+  EXPECT_EQ(watcher_.Look(clock_, kSettingsSettleTime, true), kNoLookDue);
   EXPECT_EQ(LoggedTexts(), std::vector<std::string>{});
   Settle();
   EXPECT_EQ(LoggedTexts().front(), kReadAgain);

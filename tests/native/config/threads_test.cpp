@@ -65,12 +65,12 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   // Data ready: the start's read, its snapshot, then the watcher.
   Settings = SettingsRecord{};
   Settings.IniPath = path;
-  WatchSettingsFile();
+  Plugin features(Settings, &tasks);
+  features.watcher.WatchFile(Settings);
   Settings.Load();
   ASSERT_TRUE(PublishLiveSettings(Settings));
-  Plugin features(Settings, &tasks);
   const LiveSettings* const start = &CurrentLiveSettings();
-  ASSERT_TRUE(StartSettingsWatcher(0, 0));  // look again at once; two reads that agree apply a save
+  ASSERT_TRUE(features.watcher.Start(0, 0));  // look again at once; two reads that agree apply a save
 
   std::set<std::string> whole, wholePlain;  // site B's texts, and site A's with the tags stripped
   for (int n = 0; n < kVersions; ++n) {
@@ -133,7 +133,7 @@ TEST(LiveTuningThreads, HooksMenusTasksAndReloadsOnTheirOwnThreads) {
   widget.join();
   menus.join();
   files.join();
-  StopSettingsWatcher();
+  features.watcher.Stop();
 
   std::printf("%d reloads published\n", reloads);
   EXPECT_GE(reloads, 1000);

@@ -107,7 +107,7 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   const std::string path = ::testing::TempDir() + "orrivane_hooks_watch.ini";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\n${name}\n";
   Settings.IniPath = path;
-  WatchSettingsFile();
+  features->watcher.WatchFile(Settings);
   features->widget.ready = true;
   GameActor* enemy = stubgame::Enemy().AsActor();
   RefHandle handle = stubgame::kEnemyHandle;
@@ -119,7 +119,7 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   const std::uint64_t formats = stubgame::HealthFormatCount();
   std::uint64_t inHooks = 0;
   for (int i = 0; i < 1000; ++i) {
-    if (i % 10 == 0) LookAtSettingsFile(static_cast<std::uint64_t>(i) * 100);  // a look every second
+    if (i % 10 == 0) features->watcher.Look(static_cast<std::uint64_t>(i) * 100);  // a look every second
     if (i == 500)
       std::ofstream(path, std::ios::binary | std::ios::trunc)
           << "[EnemyNameText]\nFoe: ${name}\n[EnemyHealthText]\n${percent}%\n";
@@ -136,7 +136,7 @@ TEST_F(Hooks, NoHeapUseWhileTheWatchedFileStaysAsItIsOrChanges) {
   EXPECT_EQ(stubgame::HealthFormatCount() - formats, 1u);
 
   std::remove(path.c_str());
-  WatchSettingsFile();  // gone for good: later looks find nothing new
+  features->watcher.WatchFile(Settings);  // gone for good: later looks find nothing new
 }
 
 // Runs `body` on a thread with a small stack: code that recursed once per

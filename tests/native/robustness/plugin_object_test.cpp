@@ -3,11 +3,16 @@
 // the hooks reach the newer one only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "config/settings.h"
+#include "config/settings_watch.h"
 #include "nametext/name_hooks.h"
 #include "plugin/plugin.h"
 #include "stub_game.h"
@@ -54,8 +59,15 @@ TEST(PluginObject, ASecondObjectKeepsNothingOfTheFirst) {
   RefHandle handle = stubgame::kEnemyHandle;
   GameRef* slot = nullptr;
 
-  // The first object loads the widget, sets it up, shows an enemy and names it.
+  // The first object watches a file of the test's own, loads the widget, sets
+  // it up, shows an enemy and names it.
+  const std::string path = ::testing::TempDir() + "orrivane_plugin_object." + std::to_string(::getpid()) + ".ini";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\n${name}\n";
+  record.IniPath = path;
   auto first = std::make_unique<Plugin>(both, &firstTasks);
+  first->watcher.WatchFile(record);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[EnemyNameText]\nFoe ${name}\n";
+  EXPECT_EQ(first->watcher.Look(0), kSettingsSettleTime) << "the first watcher holds the changed file";
   first->names.fallbacks.Set(RowOf<NameHookMarkup>(kNameTextSites), true);  // as without site C
   first->widget.loader.HandleMenuEvent(nullptr, nullptr);
   ASSERT_EQ(queuedFirst.size(), 2u) << "the loader queues its two tasks on its own widget's queue";
@@ -73,6 +85,7 @@ TEST(PluginObject, ASecondObjectKeepsNothingOfTheFirst) {
   auto second = std::make_unique<Plugin>(nameOnly, &secondTasks);
   EXPECT_EQ(StateOf(*second), fresh);
   EXPECT_EQ(second->widget.switches, nameOnly);
+  EXPECT_EQ(second->watcher.Look(kSettingsSettleTime), kNoLookDue) << "the second watcher watches no file yet";
 
   // The hooks reach the second only; the first keeps what it had.
   const std::uint64_t invokes = stubgame::MovieInvokeCount();
@@ -87,6 +100,7 @@ TEST(PluginObject, ASecondObjectKeepsNothingOfTheFirst) {
   // With the first gone, the hooks go on with the second.
   first.reset();
   EXPECT_STREQ(NameHookPlain::thunk(enemy), "Draugr Restless Lord");
+  std::remove(path.c_str());
   DiscardQueued(queuedFirst);
   DiscardQueued(queuedSecond);
   SetLogEcho(true);
