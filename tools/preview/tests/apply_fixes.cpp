@@ -3,40 +3,18 @@
 // suggestion is the line after "  line N: ...", indented by six blanks.
 // Exit status 1 when the output suggests no line.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string ReadAll(const char* path) {
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-}  // namespace
+#include "file_lines.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fputs("usage: apply_fixes OUTPUT INI FIXED\n", stderr);
     return 2;
   }
-  const std::vector<std::string> output = Lines(ReadAll(argv[1]));
+  const std::vector<std::string> output = SplitLines(ReadFileBytes(argv[1]));
   std::map<int, std::string> fixes;
   const std::string hintStart = "  line ";
   const std::string fixStart = "      ";
@@ -50,8 +28,8 @@ int main(int argc, char** argv) {
     std::fputs("apply_fixes: the output suggests no line\n", stderr);
     return 1;
   }
-  const std::string ini = ReadAll(argv[2]);
-  std::vector<std::string> lines = Lines(ini);
+  const std::string ini = ReadFileBytes(argv[2]);
+  std::vector<std::string> lines = SplitLines(ini);
   for (const auto& [line, fix] : fixes) {
     if (line < 1 || static_cast<std::size_t>(line) > lines.size()) {
       std::fprintf(stderr, "apply_fixes: a fix for line %d of a file of %zu lines\n", line, lines.size());

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
+#include "file_lines.h"
 #include "preview_fates.h"
 #include "preview_hints.h"
 #include "preview_text.h"
@@ -22,18 +21,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string Joined(const Lines& lines) {
   std::string text;
@@ -170,8 +157,7 @@ std::optional<NamedValue> ValuePasted(const std::string& section, const std::str
 
 TEST(PreviewMutatedFiles, HintsNameTheRecordsValuesAndFixesHold) {
   SetLogEcho(false);
-  std::ifstream in(ORRIVANE_SHIPPED_INI, std::ios::binary);
-  const std::string shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string shipped = ReadFileBytes(ORRIVANE_SHIPPED_INI);
   ASSERT_FALSE(shipped.empty()) << ORRIVANE_SHIPPED_INI;
   const Lines original = SplitLines(shipped);
   std::vector<std::size_t> targets;  // the settings and the name template
