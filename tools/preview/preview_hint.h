@@ -4,6 +4,7 @@
 // saved so. The rules, the walk and the tool's own output all speak in these
 // words; this header includes nothing of the preview.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ struct PreviewHint {
   // that line no hint and the setting the value the line means.
   std::string fix = {};
 };
+
+// The most characters a hint has, so that it reads in a few lines of a
+// console; its quotes of the file are cut well before.
+inline constexpr std::size_t kHintCharacters = 300;
 
 // Text in the system's ANSI code page, as UTF-8.
 using AnsiDecoder = std::string (*)(std::string_view);

@@ -57,11 +57,9 @@ std::vector<PreviewHint> Collect(std::string_view fileBytes, const SettingsRecor
     // The template reader dropped the CR before each line feed: one left in
     // the line stood alone, where an editor starts a new line.
     if (const std::size_t cr = walk.templateText.find('\r'); cr != std::string_view::npos)
-      hint(walk.templateLine,
-           LoneCrWords(fileBytes, true) +
-               "; the template reader ends lines only at a line feed (LF), so the template runs on over the "
-               "lines after it, and the bar shows " +
-               Shown(walk.templateText, 96) + ". Save the file with Windows line ends (CR LF).");
+      hint(walk.templateLine, LoneCrWords(fileBytes, true) +
+                                  ": the template runs on over the next lines, and the bar shows \"" +
+                                  Shown(walk.templateText, 32) + "\". Save with Windows line ends (CR LF).");
     TemplateHints(walk.templateLine, walk.templateText.substr(0, walk.templateText.find('\r')), ansi, hints);
   } else if (!utf16) {
     if (walk.templateHeader != 0)

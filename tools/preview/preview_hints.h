@@ -12,9 +12,6 @@
 #include "config/settings.h"
 #include "preview_hint.h"
 
-// The most characters a hint has; its quotes of the file are cut well before.
-inline constexpr std::size_t kHintCharacters = 400;
-
 // `loaded`: the settings as the plug-in makes them of these bytes (at start
 // and, the switches aside, after a live reload: both apply the file to the
 // defaults). Its name text switch tells whether a missing template matters.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "config/settings.h"
 #include "preview_fates.h"
@@ -58,6 +59,14 @@ constexpr LookAlike kLookAlikes[] = {
 };
 // clang-format on
 
+// How long a quote of a setting is at most, where the hint has room for it.
+constexpr std::size_t kQuoteCharacters = 96;
+// A hint's forms, fullest first, as (characters named, quote length): its
+// quotes cut shorter first, then fewer of the characters named, so that a
+// template line of several look-alikes still fits a hint's length.
+constexpr std::pair<std::size_t, std::size_t> kHintForms[] = {
+    {3, kQuoteCharacters}, {3, 64}, {3, 48}, {3, 36}, {3, 24}, {2, 24}, {1, 24}, {1, 12}};
+
 // A file of many such lines: the first ones are enough, and each check reads
 // the whole file again, so a large file gets fewer (about 64 MB read at most).
 constexpr std::size_t kLinesChecked = 50;
@@ -94,7 +103,7 @@ std::size_t Column(std::string_view line, std::size_t at) {
 }
 
 // The text with each look-alike written as its code, so that a hint shows it.
-std::string Visible(std::string_view text) {
+std::string Visible(std::string_view text, std::size_t limit) {
   std::string shown;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const LookAlike* l = static_cast<unsigned char>(text[i]) >= 0xC2 ? LookAlikeAt(text.substr(i)) : nullptr;
@@ -106,7 +115,7 @@ std::string Visible(std::string_view text) {
     shown.append("<").append(name.substr(name.rfind('(') + 1, name.size() - name.rfind('(') - 2)).append(">");
     i += l->bytes.size() - 1;
   }
-  return Shown(shown, 96);
+  return Shown(shown, limit);
 }
 
 std::string TemplateText(const NameTemplate& tokens) {
@@ -119,11 +128,22 @@ std::string TemplateText(const NameTemplate& tokens) {
   return text;
 }
 
-std::string Bands(const LevelColorTable& table) {
-  if (table.empty()) return "no bands";
-  std::vector<std::string> keys;
-  for (const auto& [key, colour] : table) keys.push_back(std::to_string(key) + " " + Visible(colour));
-  return "the bands " + KeyList(keys);
+// The first band that differs between two tables: its key, and its colour in
+// each ("not set" where a table lacks it).
+std::optional<std::pair<std::string, std::pair<std::string, std::string>>> BandDifference(
+    const LevelColorTable& with, const LevelColorTable& without, std::size_t limit) {
+  auto colour = [&](const LevelColorTable& table, const auto& key) {
+    const auto found = table.find(key);
+    return found == table.end() ? std::string("not set") : Visible(found->second, limit);
+  };
+  std::set<std::int32_t> keys;
+  for (const auto& band : with) keys.insert(band.first);
+  for (const auto& band : without) keys.insert(band.first);
+  for (const auto& key : keys) {
+    std::string a = colour(with, key), b = colour(without, key);
+    if (a != b) return std::pair(std::to_string(key), std::pair(std::move(a), std::move(b)));
+  }
+  return std::nullopt;
 }
 
 std::string Quoted(const std::string& text) {
@@ -132,10 +152,12 @@ std::string Quoted(const std::string& text) {
   return quoted;
 }
 
-// The first setting that differs, in words: "X with it, Y without".
-std::string Difference(const SettingsRecord& with, const SettingsRecord& without) {
-  auto both = [](const std::string& what, const std::string& a, const std::string& b) {
-    return what + " is " + a + " with it and " + b + " without";
+// The first setting that differs, in words: "X is A with it and B without"
+// (`them` for several characters); quotes of text are cut to about `limit`
+// characters.
+std::string Difference(const SettingsRecord& with, const SettingsRecord& without, std::size_t limit, bool them) {
+  auto both = [them](const std::string& what, const std::string& a, const std::string& b) {
+    return what + " is " + a + (them ? " with them and " : " with it and ") + b + " without";
   };
   const std::pair<const char*, bool SettingsRecord::*> switches[] = {
       {"Orrivane", &SettingsRecord::DisplayEnemyNameText},
@@ -157,18 +179,18 @@ std::string Difference(const SettingsRecord& with, const SettingsRecord& without
         return both(std::string("[").append(section).append("] ").append(key), std::to_string((with.*style).*field),
                     std::to_string((without.*style).*field));
   if (with.LevelDifferenceColor != without.LevelDifferenceColor)
-    return "[LevelDifferenceColor] has " + Bands(with.LevelDifferenceColor) + " with it and " +
-           Bands(without.LevelDifferenceColor) + " without";
+    if (const auto band = BandDifference(with.LevelDifferenceColor, without.LevelDifferenceColor, limit))
+      return both("[LevelDifferenceColor] band " + band->first, band->second.first, band->second.second);
   if (with.DefaultColor != without.DefaultColor)
-    return both("the default colour", Visible(with.DefaultColor), Visible(without.DefaultColor));
+    return both("the default colour", Visible(with.DefaultColor, limit), Visible(without.DefaultColor, limit));
   if (with.EnemyNameText != without.EnemyNameText) {
-    auto spelt = [](const NameTemplate& tokens) {
-      return tokens.empty() ? std::string("none") : Quoted(Visible(TemplateText(tokens)));
+    auto spelt = [&](const NameTemplate& tokens) {
+      return tokens.empty() ? std::string("none") : Quoted(Visible(TemplateText(tokens), limit));
     };
     return both("the name template", spelt(with.EnemyNameText), spelt(without.EnemyNameText));
   }
   if (with.EnemyHealthText != without.EnemyHealthText) {
-    auto spelt = [](const HealthTemplate& text) { return text ? Quoted(Visible(*text)) : std::string("none"); };
+    auto spelt = [&](const HealthTemplate& text) { return text ? Quoted(Visible(*text, limit)) : std::string("none"); };
     return both("the health figures' template", spelt(with.EnemyHealthText), spelt(without.EnemyHealthText));
   }
   return {};
@@ -235,8 +257,8 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
       const SettingsRecord without = readWithout(found, false).second;
       SettingsRecord healthAsWritten = without;
       healthAsWritten.EnemyHealthText = asWritten->EnemyHealthText;
-      templateLine =
-          without.EnemyHealthText != asWritten->EnemyHealthText && Difference(*asWritten, healthAsWritten).empty();
+      templateLine = without.EnemyHealthText != asWritten->EnemyHealthText &&
+                     Difference(*asWritten, healthAsWritten, kQuoteCharacters, false).empty();
     }
     if (templateLine) {
       // Text between the tags is the player's own, shown as written; a line
@@ -252,30 +274,49 @@ void LookAlikeHints(std::string_view fileBytes, const FileWalk& walk, std::vecto
                     found.end());
       if (found.empty()) continue;
     }
-    const auto [mended, without] = readWithout(found, !templateLine);
-    std::string effect = Difference(*asWritten, without);
+    const auto read = readWithout(found, !templateLine);
+    const std::string& mended = read.first;
+    const SettingsRecord& without = read.second;
     // In a key the plug-in reads, it hides the key even where the value is the default.
     const std::size_t equals = line.text.find('=');
-    if (effect.empty() && keys.count(line.number) != 0 && equals != std::string_view::npos &&
-        std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.at < equals; })) {
-      const std::string meant(TrimProfileBlanks(std::string_view(mended).substr(0, mended.find('='))));
-      effect = "the key is not " + Shown(meant) + " to the plug-in, which ignores the entry";
-    }
-    if (effect.empty()) continue;
+    const bool inKey = keys.count(line.number) != 0 && equals != std::string_view::npos &&
+                       std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.at < equals; });
+    auto effect = [&](std::size_t limit) {
+      std::string words = Difference(*asWritten, without, limit, found.size() > 1);
+      if (words.empty() && inKey)
+        words = "the key is not " +
+                Shown(TrimProfileBlanks(std::string_view(mended).substr(0, mended.find('='))),
+                      std::min<std::size_t>(limit, 48)) +
+                ", and the entry is ignored";
+      return words;
+    };
+    if (effect(kQuoteCharacters).empty()) continue;
 
-    std::string named;
-    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
-      if (i > 0) named += i + 1 == found.size() ? " and " : ", ";
-      named += std::string("a ") + found[i].what->name + " at column " +
-               std::to_string(Column(line.text, found[i].at)) + " (it " + found[i].what->seeming + ")";
+    // The characters named, at most `most` of them, then how many more.
+    auto named = [&](std::size_t most) {
+      std::string words;
+      const std::size_t shown = std::min(found.size(), most);
+      for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) words += i + 1 == shown && shown == found.size() ? " and " : ", ";
+        const std::string_view name = found[i].what->name;  // "NAME (U+XXXX)"
+        words.append("a ").append(name.substr(0, name.size() - 1)).append(", ").append(found[i].what->seeming);
+        words.append(") at column ").append(std::to_string(Column(line.text, found[i].at)));
+      }
+      if (found.size() > shown) words += " and " + std::to_string(found.size() - shown) + " more";
+      return words;
+    };
+    const bool empty = mended.find_first_not_of(" \t") == std::string::npos;
+    const std::string end = empty ? " Make the line empty." : " Write the line so:";
+    // The fullest form that fits a hint's length.
+    std::string text;
+    for (const auto& [most, limit] : kHintForms) {
+      text = named(most) + (found.size() == 1 ? " is a character of its own" : " are characters of their own") +
+             " to the plug-in: " + effect(limit) + "." + end;
+      if (Column(text, text.size()) - 1 <= kHintCharacters) break;
     }
-    if (found.size() > 3) named += " and " + std::to_string(found.size() - 3) + " more";
-    const std::string text = "this line holds " + named + ", which the plug-in reads as " +
-                             (found.size() == 1 ? "a character of its own: " : "characters of their own: ") + effect +
-                             ".";
-    if (mended.find_first_not_of(" \t") == std::string::npos)
-      hints.push_back({line.number, text + " Make the line empty."});
+    if (empty)
+      hints.push_back({line.number, text});
     else
-      hints.push_back({line.number, text + " Write the line without " + (found.size() == 1 ? "it:" : "them:"), mended});
+      hints.push_back({line.number, text, mended});
   }
 }

@@ -36,11 +36,11 @@ std::vector<TextLine> TemplateReaderLines(std::string_view file, const std::vect
 
 std::string LoneCrWords(std::string_view fileBytes, bool thisLine) {
   const bool everyLine = fileBytes.find('\n') == std::string_view::npos;
-  return std::string(everyLine  ? "the lines of this file end with a carriage return (CR) alone, as old Mac editors "
-                                  "save them"
-                     : thisLine ? "this line ends with a carriage return (CR) alone"
-                                : "the line before ends with a carriage return (CR) alone") +
-         ". Windows' reader ends a line at a CR too, and reads the sections as the log above shows";
+  return std::string(everyLine  ? "this file's lines end in a lone CR (carriage return), old Mac style"
+                     : thisLine ? "this line ends in a lone CR (carriage return)"
+                                : "the line before ends in a lone CR (carriage return)") +
+         ". Windows' reader ends lines at CR too, so the sections read as logged; the template reader only at LF "
+         "(line feed)";
 }
 
 int EditorLineAt(std::string_view file, std::size_t at) {
@@ -176,11 +176,9 @@ FileWalk WalkFile(std::string_view fileBytes, bool utf16, bool nameTextOn, std::
         if (!utf16) {
           if (walk.templateHeader == 0 &&
               (!rawStarts || raw.substr(0, content.size() + 1) == std::string(content) + "\r")) {
-            hint(l.number, LoneCrWords(fileBytes, rawStarts) +
-                               "; the template reader ends lines only at a line feed (LF), so to it no line is "
-                               "[EnemyNameText] alone, and it finds no name template" +
-                               (nameTextOn ? ": the bar will show no name" : "") +
-                               ". Save the file with Windows line ends (CR LF).");
+            hint(l.number, LoneCrWords(fileBytes, rawStarts) + ": it finds no line [EnemyNameText] alone, so " +
+                               (nameTextOn ? "the bar shows no name" : "no name template") +
+                               ". Save with Windows line ends (CR LF).");
             walk.nearMissHeader = true;
             section = name;
             skipping = true;

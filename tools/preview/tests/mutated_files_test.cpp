@@ -217,4 +217,39 @@ TEST(PreviewMutatedFiles, HintsNameTheRecordsValuesAndFixesHold) {
   EXPECT_GT(counts.fixes, 50u);
 }
 
+// Lines whose hints have the most to say: several look-alikes with long
+// names, long templates to quote, lines ending in a lone CR. Each hint is
+// whole within the length a console shows, its call to write the line kept.
+TEST(PreviewHintLength, LongestWordingsFitWhole) {
+  SetLogEcho(false);
+  const std::string longText(120, 'x');
+  const std::string cases[] = {
+      // A no-break space, a soft hyphen, a zero-width space and a full-width
+      // bracket in the markup of a long template.
+      "[EnemyNameText]\n<font\xC2\xA0"
+      "color='${color}'>" +
+          longText + "${le\xC2\xADvel}${na\xE2\x80\x8Bme}</font\xEF\xBC\xBD ${name}\n",
+      "[EnemyHealthNumbers]\nScale=\xEF\xBC\x91\xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x90\n",
+      "[Main]\nOrrivane=true\n\xEF\xBB\xBF[CombatTarget]\nScale=100\n",
+      "[LevelDifferenceColor]\n\xE2\x88\x92"
+      "10=#4F8FFF\n-5=#5FD35F\n",
+      "[EnemyNameText]\n${name}\n[EnemyHealthText]\n${health}\xC2\xA0/ ${ma\xE2\x80\x8Bx}" + longText + "\n",
+      "[Main]\rOrrivane=true\r[EnemyNameText]\r${name}\r",
+      "[Main]\nOrrivane=true\r[EnemyNameText]\n${name}\n",
+      "[EnemyNameText]\n<font color='${color}'>" + longText + "\r${name}\n",
+  };
+  for (const std::string& bytes : cases) {
+    const std::vector<PreviewHint> hints = FindHints(bytes, ReadAsPlugin(bytes));
+    EXPECT_FALSE(hints.empty()) << Shown(bytes, 400);
+    for (const PreviewHint& hint : hints) {
+      std::size_t characters = 0;
+      for (const char c : hint.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      const std::string where =
+          "file: " + Shown(bytes, 400) + "\nhint (" + std::to_string(characters) + " characters): " + hint.text;
+      EXPECT_LE(characters, kHintCharacters) << where;
+      EXPECT_NE(std::string(".:?").find(hint.text.back()), std::string::npos) << "cut short\n" << where;
+    }
+  }
+}
+
 }  // namespace
