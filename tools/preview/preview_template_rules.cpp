@@ -560,15 +560,14 @@ void NotUtf8Rule(const TemplateLine& t, std::size_t bad, AnsiDecoder ansi) {
          !IsUtf8(line.substr(end, std::min<std::size_t>(4, line.size() - end)), next))
     ++end;
   std::string what = std::string(end - bad == 1 ? "the template holds the byte " : "the template holds the bytes ") +
-                     Shown(line.substr(bad, end - bad)) + " at column " + std::to_string(bad + 1) +
+                     Shown(line.substr(bad, end - bad), 2) + " at column " + std::to_string(bad + 1) +
                      (end - bad == 1 ? ", which is not UTF-8" : ", which are not UTF-8");
   // Only the system's own code page is named: another one would read other letters.
   if (ansi != nullptr)
-    what += " (in this system's ANSI code page the letter " + std::string(FirstCharacter(ansi(line.substr(bad)))) + ")";
+    what += " (" + std::string(FirstCharacter(ansi(line.substr(bad)))) + " in this system's ANSI code page)";
   t.Hint(what +
-         ": the HUD reads UTF-8, so the letter shows wrong or not at all. Open the file in the editor it was "
-         "written with and save it as UTF-8 without BOM (in Notepad: File, Save as, Encoding: UTF-8), then "
-         "run the preview again.");
+         ": the HUD reads UTF-8 and shows it wrong or not at all. Save the file as UTF-8 without BOM in "
+         "the editor that wrote it (Notepad: Save as, Encoding: UTF-8), then run the preview again.");
 }
 
 }  // namespace

@@ -218,8 +218,9 @@ TEST(PreviewMutatedFiles, HintsNameTheRecordsValuesAndFixesHold) {
 }
 
 // Lines whose hints have the most to say: several look-alikes with long
-// names, long templates to quote, lines ending in a lone CR. Each hint is
-// whole within the length a console shows, its call to write the line kept.
+// names, long templates to quote, lines ending in a lone CR, letters not in
+// UTF-8 far along a line. Each hint is whole within the length a console
+// shows, its call to write the line kept.
 TEST(PreviewHintLength, LongestWordingsFitWhole) {
   SetLogEcho(false);
   const std::string longText(120, 'x');
@@ -237,9 +238,15 @@ TEST(PreviewHintLength, LongestWordingsFitWhole) {
       "[Main]\rOrrivane=true\r[EnemyNameText]\r${name}\r",
       "[Main]\nOrrivane=true\r[EnemyNameText]\n${name}\n",
       "[EnemyNameText]\n<font color='${color}'>" + longText + "\r${name}\n",
+      // Letters saved in a code page, where the Windows preview names them.
+      "[EnemyNameText]\n" + longText +
+          "${name} \xE9\xE9\xE9p\xE9"
+          "e\n",
   };
+  // A code page in which every byte reads as one letter, as Windows-1252 reads 0xE9.
+  const AnsiDecoder ansi = [](std::string_view) { return std::string("\xC3\xA9"); };
   for (const std::string& bytes : cases) {
-    const std::vector<PreviewHint> hints = FindHints(bytes, ReadAsPlugin(bytes));
+    const std::vector<PreviewHint> hints = FindHints(bytes, ReadAsPlugin(bytes), ansi);
     EXPECT_FALSE(hints.empty()) << Shown(bytes, 400);
     for (const PreviewHint& hint : hints) {
       std::size_t characters = 0;
