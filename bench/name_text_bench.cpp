@@ -15,6 +15,7 @@
 
 #include "bench_common.h"
 #include "config/settings.h"
+#include "config/settings_templates.h"
 #include "config/settings_watch.h"
 #include "game/game.h"
 #include "markup_reference.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "preview_hints.h"
 
 namespace {

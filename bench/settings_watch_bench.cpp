@@ -15,6 +15,7 @@
 
 #include "bench_common.h"
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "config/settings_watch.h"
 #include "nametext/name_hooks.h"
 #include "stub_game.h"

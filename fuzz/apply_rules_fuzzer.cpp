@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/settings_rules.h"
 #include "reference_integer.h"
 #include "support/log_capture.h"
 

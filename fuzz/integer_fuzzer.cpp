@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/settings.h"
+#include "config/settings_rules.h"
 #include "reference_integer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "preview_hints.h"
 #include "preview_html.h"
 #include "preview_text.h"

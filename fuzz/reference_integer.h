@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/settings.h"
+#include "config/settings_rules.h"
 
 namespace reference {
 

@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "config/settings.h"
+#include "config/settings_templates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Windows-1252, the ANSI code page the profile reader hands entries out in:
 // how a UTF-16 unit of a Unicode settings file becomes one byte.
-#include "config/settings.h"
+#include "config/settings_file.h"
 
 #include <algorithm>
 #include <cstdint>

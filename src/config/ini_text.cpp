@@ -1,6 +1,6 @@
 // The profile reader of the native builds: one section out of an INI file's
 // bytes, delivered the way Windows' GetPrivateProfileSectionA delivers it.
-#include "config/settings.h"
+#include "config/settings_file.h"
 
 #include <cstdint>
 #include <type_traits>

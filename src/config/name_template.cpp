@@ -2,7 +2,8 @@
 // "[EnemyNameText]" split into literal text and the placeholders ${level},
 // ${name} and ${color}; and the health figures' template after
 // "[EnemyHealthText]", read by the same rules.
-#include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_templates.h"
 
 #include <algorithm>
 #include <cstdio>

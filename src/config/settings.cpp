@@ -1,6 +1,9 @@
 // The settings record: its one instance, the settings file's path, Load and
 // the dump to the log.
 #include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
+#include "config/settings_templates.h"
 
 #include "support/init_order.h"
 #include "support/log.h"

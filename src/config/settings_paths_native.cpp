@@ -1,7 +1,7 @@
 // Where the settings file lives and how its sections are read, in the native
 // builds (tests and tools). Tools usually set the record's IniPath themselves.
 #include "config/read_exactly.h"
-#include "config/settings.h"
+#include "config/settings_file.h"
 #include "config/settings_watch.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Where the settings file lives and how its sections are read, on Windows.
 #include "config/read_exactly.h"
-#include "config/settings.h"
+#include "config/settings_file.h"
 #include "config/settings_watch.h"
 
 #include <shlwapi.h>

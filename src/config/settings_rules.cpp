@@ -1,5 +1,6 @@
 // The rules that turn the entries of the key/value sections into settings:
 // ordering, splitting, switches, integers and the level-colour table.
+#include "config/settings_rules.h"
 #include "config/settings.h"
 #include "support/log.h"
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "config/settings_file.h"
 #include "support/log.h"
 
 namespace {

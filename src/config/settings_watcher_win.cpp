@@ -16,7 +16,6 @@
 #include <new>
 #include <string>
 
-#include "config/settings.h"
 #include "config/settings_watch.h"
 #include "support/tick_clock.h"
 

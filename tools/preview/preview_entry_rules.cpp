@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "preview_fates.h"
 #include "preview_rules.h"
 #include "preview_section_rules.h"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numeric>
 
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "preview_text.h"
 #include "support/log_capture.h"
 

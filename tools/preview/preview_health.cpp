@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "config/settings_templates.h"
 #include "preview_text.h"
 #include "preview_walk.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
+#include "config/live_settings.h"
 #include "preview_hint.h"
 
 // The figures the widget movie draws for `health` of `total`: without a

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "preview_fates.h"
 #include "preview_rules.h"
 #include "preview_text.h"

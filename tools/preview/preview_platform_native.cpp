@@ -8,7 +8,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "config/settings.h"
+#include "config/settings_file.h"
 #include "preview_text.h"
 
 // Beside the tool, then in the game's plug-in folder seen from a tools folder

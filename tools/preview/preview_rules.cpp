@@ -2,6 +2,7 @@
 // lets through go to the rules of their section, and the buffer's own cut.
 #include "preview_rules.h"
 
+#include "config/settings_file.h"
 #include "preview_fates.h"
 #include "preview_section_rules.h"
 #include "preview_text.h"

@@ -1,4 +1,6 @@
 // The rules of [Main]: the switches, on only for the word true.
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "preview_section_rules.h"
 #include "preview_text.h"
 

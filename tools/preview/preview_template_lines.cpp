@@ -3,7 +3,8 @@
 // comment, and the lines it never reads.
 #include <algorithm>
 
-#include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_templates.h"
 #include "preview_rules.h"
 #include "preview_text.h"
 #include "preview_walk.h"

@@ -3,6 +3,8 @@
 // instead.
 #include <algorithm>
 
+#include "config/settings_file.h"
+#include "config/settings_templates.h"
 #include "preview_colour.h"
 #include "preview_rules.h"
 #include "preview_text.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/settings.h"
+#include "config/settings_file.h"
 
 bool IsUtf8(std::string_view text, std::size_t& offset) {
   std::size_t i = 0;

@@ -2,7 +2,8 @@
 
 #include <set>
 
-#include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_templates.h"
 #include "preview_text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/settings.h"
+#include "config/settings_rules.h"
 #include "preview_hint.h"
 
 struct SectionKind {

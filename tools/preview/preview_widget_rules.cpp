@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "preview_colour.h"
 #include "preview_fates.h"
 #include "preview_section_rules.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "config/settings.h"
+#include "config/settings_file.h"
 #include "config/settings_watch.h"
 
 std::string GameFolder() { return "/"; }

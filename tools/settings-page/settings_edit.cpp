@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
+#include "config/settings_templates.h"
 #include "preview_text.h"
 #include "preview_walk.h"
 #include "support/log_capture.h"

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_templates.h"
 #include "config/settings_watch.h"
 #include "default_dump.h"
 #include "support/log_capture.h"

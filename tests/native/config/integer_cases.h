@@ -2,7 +2,7 @@
 // Integer values of the widget sections and what the game's runtime makes of
 // them with std::stoi(text, nullptr, 0). Shared by the native test of the
 // expected results and the Windows test that checks them against std::stoi.
-#include "config/settings.h"
+#include "config/settings_rules.h"
 
 struct IntegerCase {
   const char* text;

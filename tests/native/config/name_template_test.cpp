@@ -1,6 +1,7 @@
 // The name template: the tokenizer's state machine and the line reader, at the
 // start (from the file) and at a reload (from the bytes read).
-#include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_templates.h"
 #include "config/settings_watch.h"
 
 #include <gtest/gtest.h>

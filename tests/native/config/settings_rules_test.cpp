@@ -1,6 +1,8 @@
 // The rules that turn section entries into settings: order, splitting,
 // integers, switches, widget styles and the level-colour table.
+#include "config/settings_rules.h"
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "integer_cases.h"
 #include "support/log_capture.h"
 

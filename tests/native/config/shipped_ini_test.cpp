@@ -1,6 +1,8 @@
 // The settings file shipped with the mod loads without a message and holds
 // the documented defaults.
 #include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
+#include "config/settings_templates.h"
 #include "nametext/kept_name.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "config/settings.h"
+#include "config/settings_rules.h"
+#include "config/settings_templates.h"
 #include "config/settings_watch.h"
 #include "counting_allocator.h"
 #include "nametext/compose_enemy_name.h"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "config/settings.h"
+#include "config/settings_templates.h"
 #include "config/settings_watch.h"
 #include "nametext/name_hooks.h"
 #include "plugin/plugin.h"

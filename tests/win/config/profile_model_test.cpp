@@ -7,7 +7,7 @@
 // Windows reads it (AsWindowsReadsIt). ORRIVANE_PROFILE_FILES and
 // ORRIVANE_PROFILE_SEED set the number of files and the first file's seed
 // (scripts/profile-model-run.sh runs many).
-#include "config/settings.h"
+#include "config/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,8 @@
 // The settings subsystem on Windows: the path from the game executable's own
 // folder, GetPrivateProfileSectionA, and Load on real files.
 #include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "integer_cases.h"
 #include "support/log_capture.h"
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/settings_file.h"
+#include "config/settings_rules.h"
 #include "file_lines.h"
 #include "preview_fates.h"
 #include "preview_hints.h"
