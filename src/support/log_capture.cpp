@@ -4,18 +4,18 @@
 #include "support/log.h"
 #include "support/log_backend.h"
 #include "support/log_format.h"
+#include "support/thread_lock.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace {
 char logBuffer[kLogBufferSize];
 bool echo = true;
 // Each message is formatted, kept and echoed whole, whichever thread logs.
-std::mutex logLock;
+ThreadLock logLock;
 
 std::vector<CapturedLogLine>& Lines() noexcept {
   static std::vector<CapturedLogLine> lines;
@@ -24,7 +24,7 @@ std::vector<CapturedLogLine>& Lines() noexcept {
 }  // namespace
 
 void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list args) noexcept {
-  const std::lock_guard<std::mutex> hold(logLock);
+  const ThreadLockHold hold(logLock);
   FormatLogMessage(logBuffer, sizeof logBuffer, format, args);
   if (toLog) {
     try {
@@ -37,7 +37,7 @@ void EmitLogMessage(int severity, bool toLog, const char* format, std::va_list a
 }
 
 void EmitLogBlock(const char* text, std::size_t length, const char* severities) noexcept {
-  const std::lock_guard<std::mutex> hold(logLock);
+  const ThreadLockHold hold(logLock);
   for (std::size_t at = 0, line = 0; at < length; ++line) {
     const void* found = std::memchr(text + at, '\n', length - at);
     const std::size_t end =
