@@ -6,18 +6,11 @@ import http from "node:http";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { launchChromium } from "./chromium.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".map": "application/json", ".swf": "application/x-shockwave-flash" };
-
-function onPath(exe) {
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const f = path.join(dir, exe);
-    try { fs.accessSync(f, fs.constants.X_OK); return f; } catch {}
-  }
-  return null;
-}
 
 // Resolves to { page, log, close }, once the movie has registered `callback`.
 // WORK_DIR holds the pinned npm packages (run.sh installs them).
@@ -42,17 +35,13 @@ export async function openMovie({ work, movies, movie, callback }) {
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  // The user's own Chromium: ORRIVANE_CHROMIUM if set, else the first on PATH.
-  const executablePath = process.env.ORRIVANE_CHROMIUM || onPath("chromium") || onPath("chromium-browser");
-  if (!executablePath) {
+  let browser;
+  try {
+    browser = await launchChromium(chromium);
+  } catch (e) {
     server.close();
-    throw new Error("chromium not found on PATH (or set ORRIVANE_CHROMIUM)");
+    throw e;
   }
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
-  // Chromium's sandbox refuses to start as root; anyone else keeps it.
-  const asRoot = process.getuid?.() === 0;
-  const browser = await chromium.launch({ executablePath, args, headless: true, chromiumSandbox: !asRoot });
   const close = async () => { await browser.close(); server.close(); };
   const log = [];
   try {
