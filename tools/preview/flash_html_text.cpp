@@ -78,9 +78,12 @@ bool AppendEntity(std::string& out, std::string_view name) {
   return true;
 }
 
-// A stretch of text between tags: its entities decoded, and each line feed or
-// carriage return made the CR that a field's text holds for a line break.
-std::string DecodeText(std::string_view raw) {
+// A stretch of text between tags, `raw` at `markupStart` of the markup: its
+// entities decoded (each noted in `entities`, `textStart` being where the
+// stretch begins in the text), and each line feed or carriage return made the
+// CR that a field's text holds for a line break.
+std::string DecodeText(std::string_view raw, std::size_t markupStart, std::size_t textStart,
+                       std::vector<HtmlTextEntity>& entities) {
   std::string text;
   std::size_t i = 0;
   while (i < raw.size()) {
@@ -96,10 +99,12 @@ std::string DecodeText(std::string_view raw) {
       continue;
     }
     std::string decoded;
-    if (AppendEntity(decoded, raw.substr(i + 1, end - i - 1)))
+    if (AppendEntity(decoded, raw.substr(i + 1, end - i - 1))) {
+      entities.push_back({markupStart + i, end + 1 - i, textStart + text.size(), decoded.size()});
       text += decoded;
-    else
+    } else {
       text.append(raw.substr(i, end + 1 - i));
+    }
     i = end + 1;
   }
   std::replace(text.begin(), text.end(), '\n', '\r');
@@ -175,9 +180,9 @@ class Reader {
  public:
   explicit Reader(bool multiline) : m_multiline(multiline) {}
 
-  // False for a tag whose attributes the field cannot read: the field then
-  // drops its whole text.
-  bool Read(std::string_view markup);
+  // False for a tag whose attributes the field cannot read, `unread` then
+  // where it begins: the field drops its whole text.
+  bool Read(std::string_view markup, std::size_t& unread);
   HtmlText Result() && { return std::move(m_out); }
 
  private:
@@ -274,11 +279,13 @@ std::size_t Reader::SkipDeclaration(std::string_view markup, std::size_t open) {
   return open + end;
 }
 
-bool Reader::Read(std::string_view markup) {
+bool Reader::Read(std::string_view markup, std::size_t& unread) {
   std::size_t i = 0;
   while (i < markup.size()) {
     const std::size_t open = markup.find('<', i);
-    Append(DecodeText(markup.substr(i, open == std::string_view::npos ? open : open - i)), m_formats.back());
+    Append(DecodeText(markup.substr(i, open == std::string_view::npos ? open : open - i), i, m_out.text.size(),
+                      m_out.entities),
+           m_formats.back());
     if (open == std::string_view::npos || open + 1 == markup.size()) return true;
     const char kind = markup[open + 1];
     if (kind == '!' || kind == '?') {
@@ -312,7 +319,10 @@ bool Reader::Read(std::string_view markup) {
     if (empty) inside.remove_suffix(1);
     std::size_t nameEnd = 0;
     while (nameEnd < inside.size() && !IsBlank(inside[nameEnd])) ++nameEnd;
-    if (!StartTag(inside.substr(0, nameEnd), inside.substr(nameEnd))) return false;
+    if (!StartTag(inside.substr(0, nameEnd), inside.substr(nameEnd))) {
+      unread = open;
+      return false;
+    }
     if (empty) EndTag(inside.substr(0, nameEnd));
     i = close + 1;
   }
@@ -323,6 +333,11 @@ bool Reader::Read(std::string_view markup) {
 
 HtmlText ReadHtmlText(std::string_view markup, bool multiline) {
   Reader reader(multiline);
-  if (!reader.Read(markup)) return {};
+  std::size_t unread = 0;
+  if (!reader.Read(markup, unread)) {
+    HtmlText dropped;
+    dropped.unreadTag = unread;
+    return dropped;
+  }
   return std::move(reader).Result();
 }

@@ -29,9 +29,22 @@ struct HtmlTextRun {
   HtmlTextFormat format;
 };
 
+// An entity the field decoded: where it is written in the markup, and where
+// the characters it stands for are in the text.
+struct HtmlTextEntity {
+  std::size_t markupStart = 0;
+  std::size_t markupLength = 0;
+  std::size_t textStart = 0;
+  std::size_t textLength = 0;
+};
+
 struct HtmlText {
   std::string text;  // UTF-8; every line break is a CR, as a field holds it
   std::vector<HtmlTextRun> runs;
+  std::vector<HtmlTextEntity> entities;  // in the order of the markup
+  // Where the start tag begins whose attributes the field could not read, and
+  // for which it dropped its whole text.
+  std::optional<std::size_t> unreadTag;
 };
 
 // The field's text after its htmlText is set to `markup`. A field that is

@@ -3,8 +3,10 @@
 // against a Flash player on generated markups; these pin the rules by name.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "flash_html_text.h"
 
@@ -69,6 +71,26 @@ TEST(FlashHtmlText, TextTheFieldHolds) {
     EXPECT_EQ(ReadHtmlText(c.markup, false).text, c.single) << "one line, markup: " << Printable(c.markup);
     EXPECT_EQ(ReadHtmlText(c.markup, true).text, c.multi) << "multiline, markup: " << Printable(c.markup);
   }
+}
+
+// The hints quote markup from these: what each entity was written as and
+// where it shows, and the tag at which the field gave up its text.
+TEST(FlashHtmlText, SaysWhereEntitiesShowAndWhichTagDropsTheText) {
+  const HtmlText field = ReadHtmlText("<b>x</b>&lt;b&#x3E;&amp;&eacute;", false);
+  ASSERT_EQ(field.text, "x<b>&&eacute;");
+  const HtmlTextEntity want[] = {{8, 4, 1, 1}, {13, 6, 3, 1}, {19, 5, 4, 1}};
+  ASSERT_EQ(field.entities.size(), std::size(want));
+  for (std::size_t i = 0; i < field.entities.size(); ++i) {
+    const HtmlTextEntity& e = field.entities[i];
+    EXPECT_EQ(std::make_pair(e.markupStart, e.markupLength), std::make_pair(want[i].markupStart, want[i].markupLength))
+        << "entity " << i << ", in the markup";
+    EXPECT_EQ(std::make_pair(e.textStart, e.textLength), std::make_pair(want[i].textStart, want[i].textLength))
+        << "entity " << i << ", in the text";
+  }
+  EXPECT_FALSE(field.unreadTag.has_value()) << "at " << field.unreadTag.value_or(0);
+  const HtmlText dropped = ReadHtmlText("Wolf <b>a</b><font color>b</font>", false);
+  EXPECT_EQ(dropped.text, "");
+  EXPECT_EQ(dropped.unreadTag, std::optional<std::size_t>(13));
 }
 
 TEST(FlashHtmlText, EachPieceTakesTheLookOfItsTags) {
