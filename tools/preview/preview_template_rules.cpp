@@ -5,6 +5,7 @@
 
 #include "config/settings_file.h"
 #include "config/settings_templates.h"
+#include "flash_html_text.h"
 #include "preview_colour.h"
 #include "preview_rules.h"
 #include "preview_text.h"
@@ -162,9 +163,9 @@ std::string MendedTag(std::string_view whole) {
   std::string mended = "<";
   mended.append(tag.name);
   for (const Attribute& a : tag.attributes) {
-    mended.append(" ").append(MendedName(tag, a.name));
-    if (a.straightQuotes || a.typographicQuotes || !a.value.empty())
-      mended.append("='").append(MendedValue(tag, a)).append("'");
+    // A name without a value means nothing to the renderer: it is left out.
+    if (!a.straightQuotes && !a.typographicQuotes && a.value.empty()) continue;
+    mended.append(" ").append(MendedName(tag, a.name)).append("='").append(MendedValue(tag, a)).append("'");
   }
   return mended + (tag.selfClosing ? " />" : ">");
 }
@@ -502,8 +503,9 @@ bool UnknownTagRule(const TemplateLine& t, std::string_view whole, const Tag& ta
 }
 
 // The first attribute of a tag the renderer would not take as meant: quotes,
-// its name, a font colour.
-void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag) {
+// a value, its name, a font colour. `dropsName`: the name field drops its
+// whole text at this tag.
+void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag, bool dropsName) {
   for (const Attribute& a : tag.attributes) {
     if (a.typographicQuotes) {
       t.Mend(Shown(whole) +
@@ -512,7 +514,14 @@ void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag
       return;
     }
     if (!a.straightQuotes) {
-      if (a.value.empty()) continue;
+      if (a.value.empty()) {
+        // An empty tag name is a lone '<', which has no attribute to leave out.
+        if (!dropsName || tag.name.empty()) continue;
+        t.Mend(Shown(whole) + ": the attribute " + Shown(a.name) +
+               " has no value, and the HUD's text renderer needs name='value': without it it drops the whole "
+               "name. Write the line without it:");
+        return;
+      }
       // Quoting the value as written.
       const std::size_t at = static_cast<std::size_t>(a.value.data() - whole.data());
       std::string fixed(whole.substr(0, at));
@@ -542,12 +551,13 @@ void AttributeRule(const TemplateLine& t, std::string_view whole, const Tag& tag
 // Tags the HUD's text renderer would not take as the player meant them.
 void TagRules(const TemplateLine& t) {
   const std::string_view line = t.text;
+  const std::optional<std::size_t> unread = ReadHtmlText(line, false).unreadTag;
   for (std::size_t open = line.find('<'); open != std::string_view::npos;) {
     const std::size_t close = line.find('>', open);
     if (close == std::string_view::npos) break;
     const std::string_view whole = line.substr(open, close + 1 - open);
     const Tag tag = ReadTag(whole.substr(1, whole.size() - 2));
-    if (!UnknownTagRule(t, whole, tag)) AttributeRule(t, whole, tag);
+    if (!UnknownTagRule(t, whole, tag)) AttributeRule(t, whole, tag, unread == open);
     open = line.find('<', close);
   }
 }
