@@ -170,6 +170,53 @@ std::string MendedTag(std::string_view whole) {
   return mended + (tag.selfClosing ? " />" : ">");
 }
 
+// A tag the HUD knows, written with entities for its brackets as a forum page
+// shows markup: the name field decodes them and shows the tag as text.
+struct EscapedTag {
+  std::size_t start;  // in the line, from the entity of its '<'
+  std::size_t end;    // past the entity of its '>'
+  std::string shown;  // the tag as the bar shows it
+};
+
+std::vector<EscapedTag> EscapedTags(std::string_view line) {
+  const HtmlText field = ReadHtmlText(line, false);
+  const auto decodes = [&](const HtmlTextEntity& e, std::string_view to) {
+    return std::string_view(field.text).substr(e.textStart, e.textLength) == to;
+  };
+  std::vector<EscapedTag> tags;
+  for (std::size_t i = 0; i < field.entities.size(); ++i) {
+    const HtmlTextEntity& lt = field.entities[i];
+    if (!decodes(lt, "<")) continue;
+    for (std::size_t j = i + 1; j < field.entities.size() && !decodes(field.entities[j], "<"); ++j) {
+      const HtmlTextEntity& gt = field.entities[j];
+      if (!decodes(gt, ">")) continue;
+      const std::size_t end = gt.markupStart + gt.markupLength;
+      std::string shown = field.text.substr(lt.textStart, gt.textStart + gt.textLength - lt.textStart);
+      std::string_view inside = std::string_view(shown).substr(1, shown.size() - 2);
+      if (!inside.empty() && inside.front() == '/') inside.remove_prefix(1);
+      const std::string_view name = inside.substr(0, std::min(inside.find_first_of(" \t/"), inside.size()));
+      // Markup of its own between the two would not be shown as written.
+      const bool asWritten = ReadHtmlText(line.substr(lt.markupStart, end - lt.markupStart), false).text == shown;
+      if (asWritten && inside.find_first_of("<>") == std::string_view::npos && IsHudTag(name))
+        tags.push_back({lt.markupStart, end, std::move(shown)});
+      i = j;
+      break;
+    }
+  }
+  return tags;
+}
+
+// The line with each tag written with entities written as the tag itself.
+std::string WithEscapedTagsDecoded(std::string_view line) {
+  std::string decoded;
+  std::size_t at = 0;
+  for (const EscapedTag& tag : EscapedTags(line)) {
+    decoded.append(line.substr(at, tag.start - at)).append(tag.shown);
+    at = tag.end;
+  }
+  return decoded.append(line.substr(at));
+}
+
 // A key written before the template, as in Template=...: a word and '=' ahead
 // of any markup, placeholder or quote. Its length up to past the '=', or 0.
 std::size_t KeyBeforeTemplate(std::string_view line) {
@@ -277,11 +324,14 @@ bool SpanHasStyle(const Tag& tag) {
 // a colour made a font tag), placeholders as the reader knows them, no comment
 // after it.
 std::string MendedTemplate(std::string_view line) {
-  std::string_view text = line;
-  if (const std::size_t key = KeyBeforeTemplate(text); key != 0) text = TrimProfileBlanks(text.substr(key));
-  text = InsideQuotes(text);
-  if (const std::size_t comment = TrailingComment(text); comment != std::string_view::npos)
-    text = TrimProfileBlanks(text.substr(0, comment));
+  std::string_view unwrapped = line;
+  if (const std::size_t key = KeyBeforeTemplate(unwrapped); key != 0)
+    unwrapped = TrimProfileBlanks(unwrapped.substr(key));
+  unwrapped = InsideQuotes(unwrapped);
+  if (const std::size_t comment = TrailingComment(unwrapped); comment != std::string_view::npos)
+    unwrapped = TrimProfileBlanks(unwrapped.substr(0, comment));
+  const std::string decoded = WithEscapedTagsDecoded(unwrapped);
+  const std::string_view text = decoded;
   std::string tags;
   std::vector<bool> spansAsFont;  // the open spans, innermost last: made a font tag
   std::size_t i = 0;
@@ -562,6 +612,18 @@ void TagRules(const TemplateLine& t) {
   }
 }
 
+// Tags written with entities, which the bar shows as text.
+void EscapedTagRule(const TemplateLine& t) {
+  const std::vector<EscapedTag> tags = EscapedTags(t.text);
+  if (tags.empty()) return;
+  const bool many = tags.size() > 1;
+  t.Mend(Shown(t.text.substr(tags[0].start, tags[0].end - tags[0].start)) +
+         (many ? " and the tags after it are" : " is a tag") +
+         " written with entities, as a forum page shows markup: the HUD decodes them and shows " +
+         (many ? "the tags" : "the tag") + " as text, \"" + Shown(tags[0].shown) + (many ? "\" first" : "\"") +
+         ". Write " + (many ? "the tags themselves:" : "the tag itself:"));
+}
+
 // Bytes that are not UTF-8, which the HUD cannot read as letters.
 void NotUtf8Rule(const TemplateLine& t, std::size_t bad, AnsiDecoder ansi) {
   const std::string_view line = t.text;
@@ -599,5 +661,6 @@ void TemplateHints(int number, std::string_view line, AnsiDecoder ansi, std::vec
   PercentWordRule(t);
   TrailingCommentRule(t);
   TagRules(t);
+  EscapedTagRule(t);
   if (!utf8) NotUtf8Rule(t, bad, ansi);
 }
