@@ -11,8 +11,6 @@
 #include <cerrno>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 std::string GameFolder() {
@@ -23,17 +21,6 @@ std::string GameFolder() {
 }
 
 std::string PluginsFolder() { return GameFolder() + "data/SKSE/Plugins/"; }
-
-IniEntries ReadIniSection(const std::string& section, const std::string& path) {
-  return ReadProfileSection(section, path);
-}
-
-IniEntries ReadProfileSection(const std::string& section, const std::string& path) {
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return IniEntries();
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return ProfileFile(text).Section(section);
-}
 
 namespace {
 SettingsFileStamp StampOf(const struct stat& status) noexcept {

@@ -3,8 +3,6 @@
 // profile reader is the native builds' model of it. The module has no threads
 // to watch a file with and no exceptions to unwind.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "config/settings_file.h"
 #include "config/settings_watch.h"
@@ -12,17 +10,6 @@
 std::string GameFolder() { return "/"; }
 
 std::string PluginsFolder() { return GameFolder(); }
-
-IniEntries ReadIniSection(const std::string& section, const std::string& path) {
-  return ReadProfileSection(section, path);
-}
-
-IniEntries ReadProfileSection(const std::string& section, const std::string& path) {
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return IniEntries();
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return ProfileFile(text).Section(section);
-}
 
 // The page reads the file again at every change itself; nothing watches it.
 SettingsFileStamp StampOfSettingsFile(const std::string&) noexcept { return SettingsFileStamp(); }
